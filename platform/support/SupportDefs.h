@@ -1,0 +1,31 @@
+// Basic types of the platform: fixed-width integers, status codes, times.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+typedef int8_t int8;
+typedef uint8_t uint8;
+typedef int16_t int16;
+typedef uint16_t uint16;
+typedef int32_t int32;
+typedef uint32_t uint32;
+typedef int64_t int64;
+typedef uint64_t uint64;
+
+typedef int32 status_t;
+typedef int64 bigtime_t;   // microseconds
+typedef uint32 type_code;
+typedef int32 thread_id;
+typedef int32 team_id;
+typedef int32 port_id;
+typedef int32 dev_t_;      // unused by the system; kept for signatures
+
+#define B_INFINITE_TIMEOUT (INT64_MAX)
+
+#include "support/Errors.h"
+#include "support/TypeConstants.h"
+
+// Microseconds on a monotonic clock, as the platform's system_time().
+bigtime_t system_time();
