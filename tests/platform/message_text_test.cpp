@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Message.h"
+#include "app/PropertyInfo.h"
 
 namespace {
 
@@ -107,6 +108,30 @@ TEST(MessageText, SpecifiersPrintAsNestedMessages) {
             "   \"specifiers\" (B_MESSAGE_TYPE) : what=B_INDEX_SPECIFIER\n"
             "       \"property\" (B_STRING_TYPE) : \"Command\"\n"
             "       \"index\" (B_INT32_TYPE) : 0 (0x00000000)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A property table prints as hey's table, starting on the next line.
+TEST(MessageText, PropertyTables) {
+  static const property_info kProperties[] = {
+      {"Name", {B_GET_PROPERTY, 0}, {B_DIRECT_SPECIFIER, 0}, "the name", 0, {B_STRING_TYPE, 0},
+       {}, {}},
+      {},
+  };
+  BPropertyInfo info(kProperties);
+  std::string flat;
+  ASSERT_EQ(info.Flatten(&flat), B_OK);
+  BMessage reply(B_REPLY);
+  reply.AddData("messages", B_PROPERTY_INFO_TYPE, flat.data(), ssize_t(flat.size()), false);
+  reply.AddData("messages", B_PROPERTY_INFO_TYPE, "junk", 4, false);
+  EXPECT_EQ(reply.ToString(),
+            "BMessage(B_REPLY):\n"
+            "   \"messages\" (B_PROPERTY_INFO_TYPE) : \n" + info.ToString() + "\n" +
+            "   \"messages\" (B_PROPERTY_INFO_TYPE) : error when unflattening\n");
+  EXPECT_NE(info.ToString().find("Usage: the name"), std::string::npos);
 }
 
 }  // namespace
