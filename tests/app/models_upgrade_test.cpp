@@ -163,7 +163,7 @@ TEST_F(ModelUpgrade, HappensForAnyDifferenceOfVersionsAndOnlyForCommandsMadeFrom
     EXPECT_EQ(Notes.empty(), !Case.Upgraded) << Notes;
     EXPECT_EQ(Fetch->m_Template, Case.Upgraded ? "new" : "old");
     EXPECT_EQ(g_SettingsNeedSaving, Case.Upgraded);
-    if (Case.Upgraded) EXPECT_STREQ(OriginalModel(Fetch, 0), "Fetch");
+    EXPECT_STREQ(OriginalModel(Fetch, 0), Case.CommandOriginal.empty() ? "(none)" : "Fetch");
     EXPECT_STREQ(OriginalModel(Fetch, 1), Case.NewVersion);
   }
 }
