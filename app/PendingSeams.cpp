@@ -8,20 +8,6 @@
 #include "model/Command.h"
 #include "model/Field.h"
 
-// ---- settings: settings file, Models and Model upgrades
-status_t KalvaneApp::LoadSaveSettings(bool) {
-  return B_UNSUPPORTED;  // settings persistence not built yet
-}
-status_t KalvaneApp::LoadSaveSettingsFile(bool, bool, const char*, const char*) {
-  return B_UNSUPPORTED;  // settings persistence not built yet
-}
-void KalvaneApp::DefaultSettings() {}              // built-in Models not loaded yet
-void KalvaneApp::LoadModels(const BMessage*, bool) {}  // Models not built yet
-void KalvaneApp::DeleteAllModels() {}              // nothing is ever loaded by the seams
-void KalvaneApp::UpdateWithNewerModels() {}        // Model upgrades not built yet
-void Command::UpgradeFromNewerModel(const BMessage*) {}  // Model upgrades not built yet
-void BaseChangeScriptable::UserDataUpgradeFromNewerModel(const BMessage*) {}  // ditto
-
 // ---- exec: running, stopping, polling and logging a Command
 status_t Command::StartRun(char*, int) {
   return B_UNSUPPORTED;  // running Commands not built yet
