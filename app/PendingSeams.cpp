@@ -9,10 +9,6 @@
 #include "model/Field.h"
 
 
-// ---- cmdline: template expansion and Field suffix words
-void Command::ExpandTemplateIntoCommandLine() {}  // expansion not built yet
-void Field::ExpandMagicWords(std::string&) {}     // expansion not built yet
-
 // ---- script: application and UserData scripting
 void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
   BApplication::MessageReceived(MessagePntr);
