@@ -101,7 +101,10 @@ status_t KalvaneApp::LoadSaveSettingsFile(bool DoLoad, bool JustModels, const ch
         delete ObjectPntr;
         continue;
       }
-      InternalAddCommandGuts(CommandPntr, nullptr, 0);
+      if (!InternalAddCommandGuts(CommandPntr, nullptr, 0)) {
+        delete CommandPntr;  // refused, so still ours
+        continue;
+      }
       CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
     }
     ChangeHappened(false);
