@@ -79,3 +79,6 @@ BHandler* Field::ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* 
 status_t Field::GetSupportedSuites(BMessage* MessagePntr) {
   return BaseChangeScriptable::GetSupportedSuites(MessagePntr);
 }
+
+// ---- core: the About box, until the usage listing it shows is in
+void KalvaneApp::AboutRequested() {}  // shows nothing yet
