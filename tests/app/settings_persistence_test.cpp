@@ -15,6 +15,8 @@ std::vector<std::string> CommandNamesInFile(const std::string& Path) {
 }
 
 TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirectory) {
+  // A backup without a settings file (the file was deleted) stays as it is.
+  WriteFileBytes(SettingsPath(kSettingsBackupFileName), "an earlier backup");
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(m_App->LoadSaveSettings(false), B_OK);
@@ -23,7 +25,7 @@ TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirector
   EXPECT_TRUE(m_App->m_CommandMap.empty());
   EXPECT_EQ(m_App->m_ModelMap.size(), 5u);  // the built-in ones
   EXPECT_FALSE(FileExists(SettingsPath(kSettingsNewFileName)));
-  EXPECT_FALSE(FileExists(SettingsPath(kSettingsBackupFileName)));
+  EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsBackupFileName)), "an earlier backup");
 
   BMessage Saved = ReadMessageFile(SettingsPath());
   EXPECT_EQ(Saved.what, kSettingsWhatCode);
@@ -126,8 +128,8 @@ TEST_F(Persistence, UnreadableSettingsFileIsReportedAndMovedAsideKeepingTheOlder
     testing::internal::CaptureStderr();
     EXPECT_NE(Restart(), B_OK);
     std::string Errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Errors.rfind("Loading Settings Error: Can't read settings file \"" +
-                               SettingsPath() + "\", error code $",
+    EXPECT_EQ(Errors.rfind("Loading Settings Error: Can't read settings file \"" + SettingsPath() +
+                               "\", error code $",
                            0),
               0u)
         << Errors;
@@ -170,15 +172,14 @@ TEST_F(Persistence, FailedSaveIsReportedAndLeavesSettingsAndBackupAsTheyWere) {
 TEST_F(Persistence, SettingsDirectoryThatCannotBeMadeIsReported) {
   WriteFileBytes(m_Root + "/plainfile", "");
   m_App->m_SettingsDirectoryPath = m_Root + "/plainfile/QORVKalvane";
-  const std::string Expected = "Can't create settings directory \"" + m_Root +
-                               "/plainfile/QORVKalvane\", error code $";
+  const std::string Expected =
+      "Can't create settings directory \"" + m_Root + "/plainfile/QORVKalvane\", error code $";
   for (bool DoLoad : {true, false}) {
     testing::internal::CaptureStderr();
     EXPECT_NE(m_App->LoadSaveSettings(DoLoad), B_OK);
     std::string Errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Errors.rfind(std::string(DoLoad ? "Loading" : "Saving") + " Settings Error: " +
-                               Expected,
-                           0),
+    EXPECT_EQ(Errors.rfind(
+                  std::string(DoLoad ? "Loading" : "Saving") + " Settings Error: " + Expected, 0),
               0u)
         << Errors;
   }
@@ -210,8 +211,7 @@ TEST_F(Persistence, PulseSavesAtMostOnceAMinuteAndTheDestructorSavesWhatIsPendin
   g_SettingsNeedSaving = true;
   m_App.reset();
   g_App = nullptr;
-  EXPECT_EQ(CommandNamesInFile(SettingsPath()),
-            (std::vector<std::string>{"AtExit", "Pending"}));
+  EXPECT_EQ(CommandNamesInFile(SettingsPath()), (std::vector<std::string>{"AtExit", "Pending"}));
 }
 
 }  // namespace
