@@ -96,6 +96,23 @@ TEST_F(CommandRecordTest, FieldChangeRenewsFieldCommandAncestorAndApplication) {
   EXPECT_FALSE(g_SettingsNeedSaving);
 }
 
+TEST_F(CommandRecordTest, DestroyingTakesSubsidiaryChildrenAndReportsOthers) {
+  Command* Parent = new Command("Parent");
+  Command* Sub = MakeCommand("Sub", "Parent", true);
+  Command Plain("Plain");
+  Sub->InternalAddField(new CountedField("F"));
+  Parent->m_CommandChildren = {Sub, &Plain};
+  g_FieldsDestroyed = 0;
+  ::testing::internal::CaptureStderr();
+  delete Parent;
+  EXPECT_EQ(
+      "~Command: Internal fault, while deleting Command \"Parent\", found a non-subsidiary "
+      "child \"Plain\", error code $80000003/-2147483645 (" +
+          StatusText(B_BAD_INDEX) + ") has occurred.\n",
+      ::testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, g_FieldsDestroyed);  // the subsidiary went, with its Field
+}
+
 TEST(SanitisedNameTest, ReplacesFileNameTroubleCharacters) {
   struct Case {
     const char* Name;

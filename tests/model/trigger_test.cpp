@@ -15,9 +15,9 @@ TEST(TriggerTest, ClassifiesEachKindOfTrigger) {
       {"@Launch", TRG_REBOOT},
       {"@LAUNCH", TRG_REBOOT},
       {" @Launch", TRG_NAMED_COMMAND},
-      {"*/5 * * * *", TRG_CRON},
-      {"0 3 * * 1-5", TRG_CRON},
-      {"0 3 * *", TRG_NAMED_COMMAND},  // four fields: a name
+      {"* * * * *", TRG_CRON},
+      {"Mon-Fri * * 3 0,30", TRG_CRON},
+      {"* * * 3", TRG_NAMED_COMMAND},  // four fields: a name
       {"Nightly Backup", TRG_NAMED_COMMAND},
   };
   for (const Case& C : Cases) {
