@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "storage/CreateDirectory.h"
+#include "storage/FindDirectory.h"
 
 namespace {
 
@@ -14,6 +15,14 @@ int OpenDirectory(const std::string& DirectoryPath) {
 }
 
 }  // namespace
+
+std::string FindSettingsDirectoryPath() {
+  std::string UserSettingsPath;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &UserSettingsPath, true) != B_OK ||
+      UserSettingsPath.empty())
+    return ".";
+  return UserSettingsPath + "/QORVKalvane";
+}
 
 status_t OpenOrCreateSettingsDirectory(const std::string& DirectoryPath, int* DirectoryFd) {
   *DirectoryFd = OpenDirectory(DirectoryPath);

@@ -6,6 +6,11 @@
 
 #include "support/SupportDefs.h"
 
+// The path the application keeps for its settings: the user settings
+// directory (made if missing) plus "QORVKalvane", or "." when the platform
+// cannot give the user settings directory.
+std::string FindSettingsDirectoryPath();
+
 // Opens the folder, creating it and its missing parents with mode 0750
 // when it does not open. On success *DirectoryFd is a close-on-exec
 // descriptor the caller closes.

@@ -22,7 +22,7 @@ TEST_F(CrashSafety, KillingTheProcessDuringSavesAlwaysLeavesAWholeSettingsFile) 
   ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
 
   std::mt19937 Random(20180217);
-  for (int Round = 0; Round < 40; Round++) {
+  for (int Round = 0; Round < 100; Round++) {
     pid_t Child = fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {

@@ -149,9 +149,11 @@ class ForeignWriter {
       Fields += Field.Name + Body;
     }
     uint32_t Size = 4 + 4 + 4 + 4 + 1 + Fields.size() + 1;
-    std::string Checked;  // the size, what and flags, summed as big-endian words
-    for (uint32_t Word : {Size, Message.What})
-      for (int Shift = 24; Shift >= 0; Shift -= 8) Checked.push_back(static_cast<char>(Word >> Shift));
+    // The checksum sums the header bytes from the size on, as they stand in
+    // the file, read as big-endian words; the flags byte is left over.
+    std::string Checked;
+    Put(Checked, Size, 4);
+    Put(Checked, Message.What, 4);
     uint32_t Checksum = 0;
     for (size_t At = 0; At < Checked.size(); At += 4)
       Checksum += (uint8_t(Checked[At]) << 24) | (uint8_t(Checked[At + 1]) << 16) |
