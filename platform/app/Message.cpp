@@ -48,13 +48,7 @@ BMessage& BMessage::operator=(const BMessage& other) {
   return *this;
 }
 
-BMessage::~BMessage() {
-  if (m_WasDelivered && m_SourceWaiting && !m_ReplySent && m_ReplyTarget != nullptr) {
-    BMessage noReply(B_NO_REPLY);
-    noReply.m_IsReply = true;
-    m_ReplyTarget->DeliverReply(noReply, B_INFINITE_TIMEOUT);
-  }
-}
+BMessage::~BMessage() = default;
 
 void BMessage::ClearDeliveryState() {
   m_WasDelivered = false;

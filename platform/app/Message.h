@@ -31,8 +31,6 @@ class BMessage {
   // delivered: it has no reply target and no reply pending.
   BMessage(const BMessage& other);
   BMessage& operator=(const BMessage& other);
-  // A delivered message whose sender still waits for a reply answers it
-  // with B_NO_REPLY as it goes.
   ~BMessage();
 
   // --- fields ------------------------------------------------------------
@@ -204,4 +202,5 @@ class BMessage {
 
   friend class BMessageFlattener;
   friend class BMessageReader;
+  friend class BMessageText;
 };

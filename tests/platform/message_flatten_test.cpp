@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Message.h"
+#include "app/MessageFormat.h"
 
 namespace {
 
@@ -72,6 +73,24 @@ TEST(MessageFlatten, AScriptingRequest) {
             "ff ff ff ff ff ff ff ff 00 00 00 00 ff ff ff ff ff ff ff ff ");
   EXPECT_EQ(Hex(bytes.substr(68, 24)),
             "01 00 0b 00 47 47 53 4d 02 00 00 00 09 01 00 00 00 00 00 00 ff ff ff ff ");
+}
+
+TEST(MessageFlatten, NameHashes) {
+  const struct {
+    const char* name;
+    uint32 hash;
+  } cases[] = {
+      {"specifiers", 0x6ADEE708}, {"property", 0xFFBF5C07}, {"name", 0x8AB626E5},
+      {"index", 0x0EF662F5},      {"range", 0x970503EB},    {"id", 0x034E74E4},
+      {"result", 0x8968F158},     {"error", 0x952357FE},    {"message", 0x8BA0EDBB},
+      {"data", 0x8B3E6A61},       {"suites", 0x8E61E5CD},   {"messages", 0xD0720DCD},
+      {"thread", 0x1923E7A9},     {"UserSpecifiedTemporaryDirectory", 0x8D550D0E},
+      {"caf\xc3\xa9", 0xA5D43EDA},  // bytes above 0x7f are sign-extended
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HashName(c.name), c.hash);
+  }
 }
 
 // Names that share a bucket are chained in field order.
