@@ -25,8 +25,8 @@ size_t SwapUnit(type_code type, size_t itemSize) {
     case B_POINT_TYPE:
     case B_RECT_TYPE:
     case B_MESSENGER_TYPE:
-    case 0x53495A45:  // 'SIZE', two floats
-    case 0x414C474E:  // 'ALGN', two int32
+    case B_SIZE_TYPE:
+    case B_ALIGNMENT_TYPE:
       return 4;
     case B_INT64_TYPE:
     case B_UINT64_TYPE:
