@@ -50,7 +50,6 @@ TEST_F(EntryPathTest, ResolvesTheFolderAndKeepsTheLeaf) {
   for (const char* Bad : {"", "/", ".", "..", "real/.", "real/.."})
     EXPECT_EQ(GetEntryPath(Bad, &Absolute, nullptr), B_BAD_VALUE) << Bad;
   EXPECT_EQ(GetEntryPath("missing/file", &Absolute, nullptr), B_ENTRY_NOT_FOUND);
-  ASSERT_EQ(chdir("/"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A temporary home for storage tests: HOME, the XDG folders and TMPDIR all
-// point into a fresh folder, removed again afterwards.
+// point into a fresh folder, removed again afterwards; the variables and the
+// working directory are restored.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ class StorageSandbox : public testing::Test {
     char Resolved[PATH_MAX];
     ASSERT_NE(realpath(Template, Resolved), nullptr);
     m_Root = Resolved;
+    ASSERT_NE(getcwd(m_SavedDirectory, sizeof m_SavedDirectory), nullptr);
     for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
       const char* Old = getenv(Name);
       m_Saved.push_back({Name, Old != nullptr, Old != nullptr ? Old : ""});
@@ -32,6 +34,7 @@ class StorageSandbox : public testing::Test {
   }
 
   void TearDown() override {
+    if (chdir(m_SavedDirectory) != 0) ADD_FAILURE() << "cannot return to " << m_SavedDirectory;
     for (const Saved& Variable : m_Saved) {
       if (Variable.Present)
         setenv(Variable.Name, Variable.Value.c_str(), 1);
@@ -65,4 +68,5 @@ class StorageSandbox : public testing::Test {
     std::string Value;
   };
   std::vector<Saved> m_Saved;
+  char m_SavedDirectory[PATH_MAX] = "/";
 };

@@ -111,7 +111,6 @@ TEST_F(TrashTest, RelativePathAndLinkFolderGiveTheAbsoluteFormerPath) {
   ASSERT_EQ(symlink("real", Path("via").c_str()), 0);
   ASSERT_EQ(chdir(m_Root.c_str()), 0);
   EXPECT_EQ(trash("via/log"), B_OK);
-  ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(OriginalPathOf(TrashFiles() + "/log"), Path("real/log"));
   EXPECT_TRUE(Exists(Path("via")));
 }
@@ -142,7 +141,6 @@ TEST_F(TrashTest, RefusesWhatIsAlreadyThrownAway) {
   }
   ASSERT_EQ(chdir(TrashFiles().c_str()), 0);
   EXPECT_EQ(trash("inside"), (status_t)0x80007025);
-  ASSERT_EQ(chdir("/"), 0);
   EXPECT_TRUE(Exists(TrashFiles() + "/inside"));
   EXPECT_FALSE(Exists(TrashFiles() + "/inside 1"));
 }
