@@ -2,12 +2,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-  explicit CollectingReporter(BenchResults* results) : m_Results(results) {}
+  // Colours only on a terminal: run.sh keeps the report in a file.
+  explicit CollectingReporter(BenchResults* results)
+      : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
+        m_Results(results) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     benchmark::ConsoleReporter::ReportRuns(runs);

@@ -30,7 +30,7 @@ BMessage CommandArchive() {
   archive.AddString("Template", "cp Options Source Destination && echo copied Source");
   archive.AddString("Trigger", "0 0 31 2 *");
   archive.AddBool("Subsidiary", false);
-  BMessage userData('DATA');
+  BMessage userData(0x44415441);  // 'DATA'
   userData.AddString("Comment", "Copies a folder of photographs to the backup disk");
   archive.AddMessage("UserData", &userData);
   for (const char* name : {"Source", "Destination", "Options"}) {

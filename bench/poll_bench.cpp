@@ -1,8 +1,13 @@
 // The pulse's poll of a library of 10,000 ready Commands whose Triggers do
 // not fire, against the least a poll can do: visiting each Command once.
+// Both are measured twice: with the library in the caches, as a tight loop
+// leaves it, and with the caches emptied first, as the application finds
+// the library after sleeping a fifth of a second between pulses while the
+// rest of the machine goes on.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <vector>
 
 #include "Figures.h"
 #include "Library.h"
@@ -20,24 +25,39 @@ tm LocalTimeNow() {
   return LocalTime;
 }
 
+// Writes over more memory than the last-level cache holds.
+void EmptyCaches(benchmark::State& State) {
+  static std::vector<char> Sweep(128 << 20);
+  State.PauseTiming();
+  for (size_t At = 0; At < Sweep.size(); At += 64) Sweep[At]++;
+  benchmark::ClobberMemory();
+  State.ResumeTiming();
+}
+
 void BM_PollReady(benchmark::State& State) {
   const tm Now = LocalTimeNow();
-  for (auto _ : State)
+  const bool Cold = State.range(0) != 0;
+  for (auto _ : State) {
+    if (Cold) EmptyCaches(State);
     for (auto& [Name, CommandPntr] : g_App->m_CommandMap) CommandPntr->PollAndUpdate(&Now);
+  }
   for (auto& [Name, CommandPntr] : g_App->m_CommandMap)
     if (CommandPntr->m_CommandState != CS_READY_TO_RUN) {
       State.SkipWithError("a Command left the ready state: a Trigger fired");
       break;
     }
 }
-BENCHMARK(BM_PollReady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollReady)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_VisitBaseline(benchmark::State& State) {
-  for (auto _ : State)
+  const bool Cold = State.range(0) != 0;
+  for (auto _ : State) {
+    if (Cold) EmptyCaches(State);
     for (auto& [Name, CommandPntr] : g_App->m_CommandMap)
       benchmark::DoNotOptimize(CommandPntr->IsRunningOrWaiting());
+  }
 }
-BENCHMARK(BM_VisitBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -48,14 +68,16 @@ int main(int argc, char** argv) {
   MakeLibrary(&App, kLibrarySize);
   BenchResults Results;
   bool Ran = Results.Run(&argc, argv);
-  if (Ran) {
-    std::string Failed = Results.Error("BM_PollReady");
+  const char* Labels[] = {"Poll of 10,000 ready Commands, caches warm, vs visiting each",
+                          "Poll of 10,000 ready Commands, caches cold, vs visiting each"};
+  for (int Cold = 0; Ran && Cold < 2; Cold++) {
+    std::string Arg = "/" + std::to_string(Cold);
+    std::string Failed = Results.Error("BM_PollReady" + Arg);
     if (!Failed.empty())
-      PrintMissingFigure("Poll of 10,000 ready Commands vs visiting each", Failed);
+      PrintMissingFigure(Labels[Cold], Failed);
     else
-      PrintTimeBoundFigure("Poll of 10,000 ready Commands vs visiting each",
-                           Results.Seconds("BM_PollReady"), Results.Seconds("BM_VisitBaseline"),
-                           0.0005);
+      PrintTimeBoundFigure(Labels[Cold], Results.Seconds("BM_PollReady" + Arg),
+                           Results.Seconds("BM_VisitBaseline" + Arg), 0.0005);
   }
   g_SettingsNeedSaving = false;
   g_App = nullptr;
