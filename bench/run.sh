@@ -108,11 +108,12 @@ stop_kalvane() {
 
 rss_bytes() { awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$1/status"; }
 # Seconds on a CPU (user and system, all threads; the kernel keeps the
-# exact sum and shows it in clock ticks) and context switches (each one a
-# wake-up) of all threads.
+# exact sum and shows it in clock ticks) and voluntary context switches of
+# all threads: each one is a sleep, so the next run is a wake-up (being
+# preempted is not).
 TICKS=$(getconf CLK_TCK)
 cpu_seconds() { sed 's/.*) //' "/proc/$1/stat" | awk -v ticks="$TICKS" '{ print ($12 + $13) / ticks }'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches:/ { n += $2 } END { print n }'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
 
 MEMORY_FIGURE="Resident memory per Command (10,000) vs its archived size"
 IDLE_CPU_FIGURE="Idle CPU of kalvane, 10,000 Commands, ${IDLE_SECONDS} s, share of one core"
