@@ -1,0 +1,94 @@
+// KalvaneApp: the application object. Owns the Command registry and the
+// Models; its loop thread does all of the system's work.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Message.h"
+#include "model/Command.h"
+#include "model/LessThanCharStringStruct.h"
+
+// The registry: the key is each Command's own name storage (Name()).
+typedef std::map<const char*, Command*, LessThanCharStringStruct> CommandMap;
+// The Models: the key points at the "_name" string inside each message.
+typedef std::map<const char*, BMessage*, LessThanCharStringStruct> ModelMap;
+
+class KalvaneApp : public BApplication {
+ public:
+  KalvaneApp();
+  ~KalvaneApp() override;
+
+  // --- scripting ----------------------------------------------------------
+  void MessageReceived(BMessage* MessagePntr) override;
+  BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
+                             int32 SpecificationKind, const char* PropertyNamePntr) override;
+  status_t GetSupportedSuites(BMessage* MessagePntr) override;
+
+  // --- the loop -----------------------------------------------------------
+  // Quit requests start the shutdown countdown; everything else goes on.
+  void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
+  void Pulse() override;
+  void ReadyToRun() override;
+  void AboutRequested() override;
+
+  const std::string& GetSettingsDirectory() const { return m_SettingsDirectoryPath; }
+  const std::string& GetUserSpecifiedTemporaryDirectory() const {
+    return m_UserSpecifiedTemporaryDirectory;
+  }
+
+  // --- the registry -------------------------------------------------------
+  Command* InternalFindCommand(const char* NamePntr) const;
+  bool DoesNamedCommandExist(const char* NamePntr) const;
+  void InternalAddCommand(Command* CommandPntr);
+  // False when the Command was refused because its name is held by another
+  // member of the family being added; the caller then still owns it.
+  bool InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName, int Depth);
+  void InternalRemoveCommand(Command* CommandPntr);
+  void InternalRemoveCommandGuts(Command* CommandPntr);
+  void DeleteAllCommands();
+  // A fresh application serial; SettingsAffected also marks a save.
+  void ChangeHappened(bool SettingsAffected);
+  // Recomputes every parent, child and ancestor link from the Triggers.
+  void RecalculateAncestry();
+
+  // --- settings -----------------------------------------------------------
+  status_t LoadSaveSettings(bool DoLoad);
+  status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
+                                const char* FileName);
+  void DefaultSettings();
+
+  // --- Models -------------------------------------------------------------
+  void LoadModels(const BMessage* MessagePntr, bool BuiltIn);
+  void DeleteAllModels();
+  void UpdateWithNewerModels();
+
+  int32 m_ChangeSerial;
+  CommandMap m_CommandMap;  // owning
+  ModelMap m_ModelMap;      // owning
+  BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
+  int32 m_SerialWhenModelsLastChanged = -1;
+  std::string m_SettingsDirectoryPath;
+  bigtime_t m_TimeSettingsWereLastSaved = 0;  // system_time of the last pulse save
+  std::string m_UserSpecifiedTemporaryDirectory;
+  int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
+
+ private:
+  // Shutdown steps of the pulse and of a quit request.
+  void QuitCountdownStep();
+  void StartShutdownSequence();
+  void ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed);
+
+  // The Commands registered so far by the outermost InternalAddCommandGuts
+  // call in progress, and how deeply such calls are nested.
+  std::vector<Command*> m_FamilyBeingAdded;
+  int m_AddNesting = 0;
+};
+
+extern KalvaneApp* g_App;
+// -1: running; positive: pulses left before quitting time; 0: quitting time.
+extern int g_QuitCountdown;
+// Set when a change must reach the settings file; cleared by the pulse's save.
+extern bool g_SettingsNeedSaving;

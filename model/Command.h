@@ -1,0 +1,121 @@
+// Command: a shell command built from a Template and named Fields, started
+// by its Trigger. Its data members are plain record fields, read and
+// written by the subsystems that run, poll, expand and script Commands.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exec/CronBitset.h"
+#include "model/BaseChangeScriptable.h"
+#include "model/CommandState.h"
+#include "model/Field.h"
+#include "model/LessThanCharStringStruct.h"
+#include "model/TriggerType.h"
+
+// A Command's Fields by name; the key is the Field's own name storage.
+typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
+
+class Command : public BaseChangeScriptable {
+ public:
+  explicit Command(const char* NewName);
+  explicit Command(BMessage* ArchiveMessagePntr);
+  ~Command() override;
+
+  // --- archive ----------------------------------------------------------
+  // Deep archives also hold the subsidiary children under "ChildList".
+  status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
+  static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
+
+  // --- scripting ----------------------------------------------------------
+  void MessageReceived(BMessage* MessagePntr) override;
+  BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
+                             int32 SpecificationKind, const char* PropertyNamePntr) override;
+  status_t GetSupportedSuites(BMessage* MessagePntr) override;
+
+  // --- change tracking ----------------------------------------------------
+  // A fresh serial, then the ancestor's change, or the application's when
+  // there is no ancestor.
+  void ChangeHappened(bool SettingsAffected) override;
+
+  // --- Fields -------------------------------------------------------------
+  void InternalAddField(Field* FieldPntr);
+  void InternalRemoveField(Field* FieldPntr);
+  bool DoesNamedFieldExist(const char* FieldNamePntr) const;
+
+  // --- state ----------------------------------------------------------------
+  bool IsEditing() const { return m_CommandState == CS_EDITING; }
+  bool IsRunningOrWaiting() const {
+    return m_CommandState == CS_RUNNING || m_CommandState == CS_WAIT_SUBSIDIARY;
+  }
+  bool IsSubsidiary() const { return m_Subsidiary; }
+
+  // --- stock names and paths ------------------------------------------------
+  void GetSanitisedName(std::string& OutputName) const;
+  // Fills each output that is not null; a subsidiary uses its ancestor's.
+  void GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
+                             std::string* OutputTempDir, std::string* OutputWorkDir) const;
+
+  // --- Triggers and relations -----------------------------------------------
+  void ParseTriggerString();
+  void AncestryReset();
+  void AncestryUpdateParent();
+  bool AncestryUpdateAncestry(int MaximumDepth);
+  void InternalAddChildren(const char* AncestorName, int Depth);
+  void InternalRemoveChildren();
+  void SetStateRecursive(CommandStateEnum NewState);
+  void ParentCommandFinished();
+  void UseParentNameAsTrigger();
+
+  // --- running ----------------------------------------------------------------
+  // Starting a run on request: the state checks, RunCommand, the banner and
+  // CS_RUNNING. Stopping: the state check and StopCommand. On failure the
+  // buffer holds the text.
+  status_t StartRun(char* ErrorTextPntr, int ErrorTextSize);
+  status_t StopRun(char* ErrorTextPntr, int ErrorTextSize);
+  status_t RunCommand(char* ErrorTextPntr, int ErrorTextSize);
+  status_t StopCommand(char* ErrorTextPntr, int ErrorTextSize);
+  // One step of the run state machine at the pulse's local time.
+  void PollAndUpdate(const tm* CurrentTime);
+  // Adds to the log (the ancestor's for a subsidiary); a negative length
+  // means up to the terminating NUL.
+  void AppendLogText(const char* AddText, int32 AddLength);
+
+  // --- command line -------------------------------------------------------
+  // Brings m_CommandLine up to date from the Template and the Field Values.
+  void ExpandTemplateIntoCommandLine();
+
+  // --- Models -------------------------------------------------------------
+  void UpgradeFromNewerModel(const BMessage* ModelMessagePntr);
+
+  // --- the record ---------------------------------------------------------
+  Command* m_CommandAncestor = nullptr;  // nearest non-subsidiary ancestor, not owning
+  // Commands whose Trigger names this one, in name order. Owning only once
+  // this Command has left the registry (then only subsidiaries remain).
+  std::vector<Command*> m_CommandChildren;
+  Command* m_CommandParent = nullptr;  // not owning
+  int32 m_ChildProcessExitCode = 0;
+  pid_t m_ChildProcessID = -1;
+  std::string m_CommandLine;
+  int32 m_CommandLineSerial = -1;  // m_ChangeSerial at the last build
+  CommandStateEnum m_CommandState = CS_EDITING;
+  BMessage m_CopyOfCommandBeforeEditing;  // deep archive taken when an edit starts
+  bool m_Disabled = false;
+  FieldMap m_FieldMap;  // owning
+  tm m_LastRunStartTime{};
+  std::string m_LogAccumulated;  // the in-memory log, at most 2000000 bytes
+  bool m_LogFileEnabled = false;
+  int m_LogFile = -1;  // descriptor of the open log file, -1 when not open
+  int32 m_NoChildrenPollCount = 0;
+  int m_PipeStdOutFromChild[2] = {-1, -1};  // read end, write end
+  bool m_Subsidiary = false;
+  std::string m_Template;
+  std::string m_Trigger;
+  CronBitset m_TriggerCronBits;  // meaningful only for TRG_CRON
+  bool m_TriggerNamedCommandHasFinished = false;
+  TriggerTypeEnum m_TriggerType = TRG_MANUAL;
+};

@@ -1,0 +1,36 @@
+// Field: one named, user-editable Value inside a Command.
+#pragma once
+
+#include <string>
+
+#include "model/BaseChangeScriptable.h"
+
+class Command;
+
+class Field : public BaseChangeScriptable {
+ public:
+  explicit Field(const char* NewName);
+  explicit Field(BMessage* ArchiveMessagePntr);
+  ~Field() override;
+
+  status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
+  static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
+
+  // Scripting of a Field's properties.
+  void MessageReceived(BMessage* MessagePntr) override;
+  BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
+                             int32 SpecificationKind, const char* PropertyNamePntr) override;
+  status_t GetSupportedSuites(BMessage* MessagePntr) override;
+
+  // A fresh serial for the Field, then its owner Command's change.
+  void ChangeHappened(bool SettingsAffected) override;
+
+  void SetOwnerCommand(Command* CommandPntr) { m_OwnerCommand = CommandPntr; }
+
+  // Replaces this Field's name, with its suffix words, in CommandLine by
+  // the transformed Value.
+  void ExpandMagicWords(std::string& CommandLine);
+
+  Command* m_OwnerCommand = nullptr;  // not owning; null while in no Command
+  std::string m_Value;
+};
