@@ -24,10 +24,6 @@ status_t Command::StopCommand(char*, int) {
 void Command::PollAndUpdate(const tm*) {}         // the poll cycle not built yet
 void Command::AppendLogText(const char*, int32) {}  // the log not built yet
 
-// ---- cmdline: template expansion and Field suffix words
-void Command::ExpandTemplateIntoCommandLine() {}  // expansion not built yet
-void Field::ExpandMagicWords(std::string&) {}     // expansion not built yet
-
 // ---- script: application and UserData scripting
 void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
   BApplication::MessageReceived(MessagePntr);
