@@ -14,12 +14,9 @@
 
 namespace {
 
-// Far beyond any real library; a bigger file is not a settings file.
-constexpr off_t kLargestSettingsFile = 256 * 1024 * 1024;
-
-// The whole file, which must be a plain file (a pipe or a device in a
-// Model folder would otherwise hold the load up or never end).
-status_t ReadWholeFile(const std::string& Path, std::string* Bytes) {
+// Reads the message of a file, which must be a plain file: a pipe or a
+// device in a Model folder would otherwise hold the load up or never end.
+status_t ReadMessageFile(const std::string& Path, BMessage* MessagePntr) {
   int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) return StatusFromErrno(errno);
   struct stat Info;
@@ -30,20 +27,8 @@ status_t ReadWholeFile(const std::string& Path, std::string* Bytes) {
     Status = B_IS_A_DIRECTORY;
   else if (!S_ISREG(Info.st_mode))
     Status = B_BAD_TYPE;
-  else if (Info.st_size > kLargestSettingsFile)
-    Status = StatusFromErrno(EFBIG);
-  char Buffer[65536];
-  while (Status == B_OK) {
-    ssize_t Got = read(Fd, Buffer, sizeof Buffer);
-    if (Got > 0 && static_cast<off_t>(Bytes->size() + Got) <= kLargestSettingsFile)
-      Bytes->append(Buffer, Got);
-    else if (Got > 0)
-      Status = StatusFromErrno(EFBIG);
-    else if (Got == 0)
-      break;
-    else if (errno != EINTR)
-      Status = StatusFromErrno(errno);
-  }
+  else
+    Status = MessagePntr->Unflatten(Fd);
   close(Fd);
   return Status;
 }
@@ -72,9 +57,7 @@ status_t KalvaneApp::LoadSaveSettingsFile(bool DoLoad, bool JustModels, const ch
   // readable by the user alone since Values may hold passwords.
   int Fd = -1;
   if (DoLoad) {
-    std::string Bytes;
-    Status = ReadWholeFile(Path, &Bytes);
-    if (Status == B_OK) Status = Settings.Unflatten(Bytes.data(), Bytes.size());
+    Status = ReadMessageFile(Path, &Settings);
     if (Status != B_OK) return Status;
     if (Settings.what != kSettingsWhatCode) return B_MISMATCHED_VALUES;
   } else {
@@ -118,7 +101,10 @@ status_t KalvaneApp::LoadSaveSettingsFile(bool DoLoad, bool JustModels, const ch
         delete ObjectPntr;
         continue;
       }
-      InternalAddCommandGuts(CommandPntr, nullptr, 0);
+      if (!InternalAddCommandGuts(CommandPntr, nullptr, 0)) {
+        delete CommandPntr;  // refused, so still ours
+        continue;
+      }
       CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
     }
     ChangeHappened(false);

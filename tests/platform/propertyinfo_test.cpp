@@ -163,7 +163,6 @@ TEST(PropertyInfo, FindMatchRules) {
 
 TEST(PropertyInfo, PrintsAsHey) {
   const char* expected =
-      "\n"
       "        property   commands                            specifiers              types\n"
       "---------------------------------------------------------------------------------------------------\n"
       "          Suites   B_GET_PROPERTY                      DIRECT                  (suites CSTR)(messages SCTD)\n"
@@ -181,7 +180,7 @@ TEST(PropertyInfo, PrintsAsHey) {
   };
   const value_info values[] = {{"back", 0x6261636b, B_COMMAND_KIND, nullptr, 0, {}}, {}};
   // Columns already past their width get two spaces.
-  EXPECT_EQ(BPropertyInfo(odd, values).ToString().substr(186),
+  EXPECT_EQ(BPropertyInfo(odd, values).ToString().substr(185),
             "AVeryLongPropertyName   'ABCD' B_COUNT_PROPERTIES B_EXECUTE_PROPERTY B_GET_SUPPORTED_SUITES   "
             "<NONE>   \n"
             "                   Usage: Help.\n"
