@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/Message.h"
@@ -42,7 +43,9 @@ class KalvaneApp : public BApplication {
   Command* InternalFindCommand(const char* NamePntr) const;
   bool DoesNamedCommandExist(const char* NamePntr) const;
   void InternalAddCommand(Command* CommandPntr);
-  void InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName, int Depth);
+  // False when the Command was refused because its name is held by another
+  // member of the family being added; the caller then still owns it.
+  bool InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName, int Depth);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();
@@ -77,6 +80,11 @@ class KalvaneApp : public BApplication {
   void QuitCountdownStep();
   void StartShutdownSequence();
   void ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed);
+
+  // The Commands registered so far by the outermost InternalAddCommandGuts
+  // call in progress, and how deeply such calls are nested.
+  std::vector<Command*> m_FamilyBeingAdded;
+  int m_AddNesting = 0;
 };
 
 extern KalvaneApp* g_App;

@@ -8,88 +8,13 @@
 #include "model/Command.h"
 #include "model/Field.h"
 
-// ---- settings: settings file, Models and Model upgrades
-status_t KalvaneApp::LoadSaveSettings(bool) {
-  return B_UNSUPPORTED;  // settings persistence not built yet
-}
-status_t KalvaneApp::LoadSaveSettingsFile(bool, bool, const char*, const char*) {
-  return B_UNSUPPORTED;  // settings persistence not built yet
-}
-void KalvaneApp::DefaultSettings() {}              // built-in Models not loaded yet
-void KalvaneApp::LoadModels(const BMessage*, bool) {}  // Models not built yet
-void KalvaneApp::DeleteAllModels() {}              // nothing is ever loaded by the seams
-void KalvaneApp::UpdateWithNewerModels() {}        // Model upgrades not built yet
-void Command::UpgradeFromNewerModel(const BMessage*) {}  // Model upgrades not built yet
-void BaseChangeScriptable::UserDataUpgradeFromNewerModel(const BMessage*) {}  // ditto
-
-// ---- exec: running, stopping, polling and logging a Command
-status_t Command::StartRun(char*, int) {
-  return B_UNSUPPORTED;  // running Commands not built yet
-}
-status_t Command::StopRun(char*, int) {
-  return B_UNSUPPORTED;  // stopping Commands not built yet
-}
-status_t Command::RunCommand(char*, int) {
-  return B_UNSUPPORTED;  // running Commands not built yet
-}
-status_t Command::StopCommand(char*, int) {
-  return B_UNSUPPORTED;  // stopping Commands not built yet
-}
-void Command::PollAndUpdate(const tm*) {}         // the poll cycle not built yet
-void Command::AppendLogText(const char*, int32) {}  // the log not built yet
-
-// ---- cmdline: template expansion and Field suffix words
-void Command::ExpandTemplateIntoCommandLine() {}  // expansion not built yet
-void Field::ExpandMagicWords(std::string&) {}     // expansion not built yet
-
-// ---- script: application and UserData scripting
-void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
-  BApplication::MessageReceived(MessagePntr);
-}
-BHandler* KalvaneApp::ResolveSpecifier(BMessage* MessagePntr, int32 Index,
-                                       BMessage* SpecifierMsgPntr, int32 SpecificationKind,
-                                       const char* PropertyNamePntr) {
-  return BApplication::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr,
-                                        SpecificationKind, PropertyNamePntr);
-}
-status_t KalvaneApp::GetSupportedSuites(BMessage* MessagePntr) {
-  return BApplication::GetSupportedSuites(MessagePntr);
-}
-void BaseChangeScriptable::MessageReceived(BMessage* MessagePntr) {
-  BHandler::MessageReceived(MessagePntr);
-}
-BHandler* BaseChangeScriptable::ResolveSpecifier(BMessage* MessagePntr, int32 Index,
-                                                 BMessage* SpecifierMsgPntr,
-                                                 int32 SpecificationKind,
-                                                 const char* PropertyNamePntr) {
-  return BHandler::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr, SpecificationKind,
-                                    PropertyNamePntr);
-}
-status_t BaseChangeScriptable::GetSupportedSuites(BMessage* MessagePntr) {
-  return BHandler::GetSupportedSuites(MessagePntr);
-}
 
 // ---- command-scripting: Command and Field scripting
 void Command::MessageReceived(BMessage* MessagePntr) {
   BaseChangeScriptable::MessageReceived(MessagePntr);
 }
-BHandler* Command::ResolveSpecifier(BMessage* MessagePntr, int32 Index,
-                                    BMessage* SpecifierMsgPntr, int32 SpecificationKind,
-                                    const char* PropertyNamePntr) {
-  return BaseChangeScriptable::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr,
-                                                SpecificationKind, PropertyNamePntr);
-}
-status_t Command::GetSupportedSuites(BMessage* MessagePntr) {
-  return BaseChangeScriptable::GetSupportedSuites(MessagePntr);
-}
 void Field::MessageReceived(BMessage* MessagePntr) {
   BaseChangeScriptable::MessageReceived(MessagePntr);
 }
-BHandler* Field::ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
-                                  int32 SpecificationKind, const char* PropertyNamePntr) {
-  return BaseChangeScriptable::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr,
-                                                SpecificationKind, PropertyNamePntr);
-}
-status_t Field::GetSupportedSuites(BMessage* MessagePntr) {
-  return BaseChangeScriptable::GetSupportedSuites(MessagePntr);
-}
+// ---- core: the About box, until the usage listing it shows is in
+void KalvaneApp::AboutRequested() {}  // shows nothing yet

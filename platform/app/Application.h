@@ -1,8 +1,9 @@
 // BApplication: the looper of the process. Run() serves posted messages,
-// the pulse, signals and the scripting transport from one thread.
+// the pulse, signals and the scripting transport from the calling thread.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/Looper.h"
 
@@ -11,18 +12,27 @@ class BMessenger;
 
 class BApplication : public BLooper {
  public:
+  // The signature is "application/NAME"; NAME also names the folder of the
+  // socket clients reach the application at. Only one application of a
+  // signature runs per user: a second one fails with B_ALREADY_RUNNING.
   explicit BApplication(const char* signature);
   BApplication(const char* signature, status_t* error);
   virtual ~BApplication();
 
   status_t InitCheck() const;
   const char* Signature() const;
+  const char* SocketPath() const;
 
+  // Runs the loop until Quit(); returns the loop thread's id.
   virtual thread_id Run();
+  // Ends the loop after the current message; callable from any thread.
   void Quit() override;
   virtual void ReadyToRun();
   virtual void Pulse();
   virtual void AboutRequested();
+  // The platform's default check: there are no windows to ask, so true.
+  bool QuitRequested() override;
+  // 0 stops the pulse; the default rate is 500000 µs.
   void SetPulseRate(bigtime_t rate);
   bigtime_t PulseRate() const;
 
@@ -39,6 +49,9 @@ class BApplication : public BLooper {
 
  private:
   struct Impl;
+  void WaitForEvents();
+  void SchedulePulse(bigtime_t now);
+  bool ServeScripting(BMessage* message);
   std::unique_ptr<Impl> m_Impl;
 };
 

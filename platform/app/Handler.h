@@ -10,9 +10,10 @@ class BLooper;
 class BHandler : public BArchivable {
  public:
   explicit BHandler(const char* name = nullptr);
-  explicit BHandler(BMessage* archive);
+  explicit BHandler(BMessage* archive);  // the name comes from "_name"
   virtual ~BHandler();
 
+  // Adds "class" and, when the handler has a name, "_name".
   status_t Archive(BMessage* into, bool deep = true) const override;
   virtual void MessageReceived(BMessage* message);
 
@@ -34,12 +35,24 @@ class BHandler : public BArchivable {
   bool LockLooper();
   void UnlockLooper();
 
+  // A number that names this handler for as long as the process lives;
+  // never reused, so a stale one finds nothing.
+  int32 Token() const { return m_Token; }
+
  private:
   friend class BLooper;
   void SetLooper(BLooper* looper);
+  bool ReplyToGetProperty(BMessage* message);  // false: not ours
 
   std::string m_Name;
   bool m_HasName = false;
   BLooper* m_Looper = nullptr;
   BHandler* m_NextHandler = nullptr;
+  int32 m_Token;
 };
+
+// Text and code of the reply to a specifier nobody claims.
+extern const char* const kSpecifierNotUnderstoodText;  // "Didn't understand the specifier(s)"
+
+// Sends a B_MESSAGE_NOT_UNDERSTOOD reply with "error" and "message".
+void reply_not_understood(BMessage* message, status_t error, const char* text);

@@ -1,9 +1,12 @@
 // BLooper: a handler that owns a queue of messages and the handlers they
-// go to. Its loop is run by BApplication.
+// go to. Its loop is run by BApplication; without a running loop,
+// DispatchQueuedMessages delivers what is queued.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/Handler.h"
@@ -16,28 +19,47 @@ class BLooper : public BHandler {
 
   // Queues a message for the loop; with no target it goes to the looper's
   // preferred handler (the looper itself). A message posted this way has no
-  // reply address, so its reply is delivered to the application.
+  // reply address: its reply goes to replyTo when given, else to the
+  // application. A target of another looper gives B_MISMATCHED_VALUES.
   status_t PostMessage(uint32 command);
   status_t PostMessage(BMessage* message, BHandler* target = nullptr,
                        BHandler* replyTo = nullptr);
+  // Queues a message that arrived with its own reply address (from the
+  // transport or a messenger); targetToken -1 means the preferred handler.
+  status_t PostDelivered(std::unique_ptr<BMessage> message, int32 targetToken,
+                         std::shared_ptr<BReplyTarget> replyTarget, bool sourceWaiting);
 
-  // Hands one message to its target: scripting messages are first resolved
-  // through their specifiers.
+  // Hands one message to the handler that its specifiers resolved to. The
+  // looper answers a quit request sent to itself; everything else goes to
+  // the handler's MessageReceived.
   virtual void DispatchMessage(BMessage* message, BHandler* target);
   virtual bool QuitRequested();
   virtual void Quit();
 
+  // The looper is its own first handler (index 0).
   void AddHandler(BHandler* handler);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
   BHandler* HandlerAt(int32 index) const;
   int32 IndexOf(BHandler* handler) const;
+  BHandler* HandlerForToken(int32 token) const;  // null when it is gone
 
+  // The message being dispatched; after DetachCurrentMessage the caller
+  // owns it and the looper will not delete it.
   BMessage* CurrentMessage() const;
+  BMessage* DetachCurrentMessage();
+
+  // Delivers queued messages, including those posted meanwhile, until the
+  // queue is empty; returns how many. For use when no loop runs.
+  int32 DispatchQueuedMessages();
 
   bool Lock();
   void Unlock();
   bool IsLocked() const;
+  // The thread that dispatches messages: the loop's while it runs, else
+  // the calling thread.
+  thread_id Thread() const;
+  bool IsLoopRunning() const { return m_LoopThread >= 0; }
 
   void MessageReceived(BMessage* message) override;
   BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
@@ -47,18 +69,36 @@ class BLooper : public BHandler {
  protected:
   struct QueuedMessage {
     std::unique_ptr<BMessage> message;
-    BHandler* target = nullptr;
+    int32 targetToken = -1;  // -1: the preferred handler
   };
   // Takes the next queued message, or false when the queue is empty.
   bool NextQueued(QueuedMessage* out);
-  // Runs one message through DispatchMessage, with the resolution walk.
+  bool IsQueueEmpty();
+  void DropQueue();
+  void Enqueue(QueuedMessage queued, bool atFront = false);
+  // Runs one message through the resolution walk and DispatchMessage.
   void HandleOne(QueuedMessage& queued);
   // Called after a message is queued; the application wakes its poll.
   virtual void Wake();
 
+  bool IsDispatching() const { return m_CurrentMessage != nullptr; }
+  bool IsLoopThread() const;
+
   BLocker m_Lock;
   std::vector<BHandler*> m_Handlers;
+  std::mutex m_QueueMutex;
   std::deque<QueuedMessage> m_Queue;
   BMessage* m_CurrentMessage = nullptr;
-  bool m_QuitRequested = false;
+  bool m_CurrentDetached = false;
+  std::atomic<bool> m_QuitRequested{false};
+  thread_id m_LoopThread = -1;  // set while a loop runs
+
+ private:
+  // Walks the specifiers from the current one inwards; null when a
+  // resolver (or the walk) already replied with an error.
+  BHandler* ResolveTarget(BMessage* message, BHandler* handler);
+  void AnswerQuitRequest(BMessage* message);
 };
+
+// Whether the looper still exists (messengers hold plain pointers).
+bool looper_is_alive(const BLooper* looper);

@@ -27,6 +27,8 @@ class BMessage {
 
   BMessage();
   explicit BMessage(uint32 what);
+  // A copy has the fields, the what and the specifier state, but is not
+  // delivered: it has no reply target and no reply pending.
   BMessage(const BMessage& other);
   BMessage& operator=(const BMessage& other);
   ~BMessage();
@@ -38,7 +40,9 @@ class BMessage {
   status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
   int32 CountNames(type_code type) const;  // B_ANY_TYPE counts all
   bool IsEmpty() const;
-  void MakeEmpty();  // removes the fields; keeps what
+  // Removes the fields and the specifier state; keeps what and the
+  // delivery state.
+  void MakeEmpty();
   bool HasSpecifiers() const;
   bool IsSystem() const;
   bool IsReply() const;
@@ -66,7 +70,11 @@ class BMessage {
   status_t Flatten(std::string* out) const;
   status_t Flatten(int fd, ssize_t* size = nullptr) const;
   // Reads any of the four byte forms (Haiku and BeOS R5, either byte order).
+  // The buffer must hold exactly one message; corrupt or truncated bytes
+  // give B_BAD_DATA, an unknown format word B_NOT_A_MESSAGE. On failure the
+  // message is left as it was.
   status_t Unflatten(const char* buffer, size_t size);
+  // Reads one message from the stream, no byte beyond it.
   status_t Unflatten(int fd);
 
   // --- adding ------------------------------------------------------------
@@ -93,7 +101,8 @@ class BMessage {
 
   // --- finding -----------------------------------------------------------
   // An absent field gives B_NAME_NOT_FOUND, one of another type B_BAD_TYPE,
-  // an index past the last value B_BAD_INDEX.
+  // an index past the last value B_BAD_INDEX; a typed look-up of an item
+  // that is not the type's size (read from a file) gives B_BAD_DATA.
   status_t FindData(const char* name, type_code type, int32 index, const void** data,
                     ssize_t* numBytes) const;
   status_t FindData(const char* name, type_code type, const void** data,
@@ -165,12 +174,22 @@ class BMessage {
     std::string name;
     type_code type = 0;
     bool fixedSize = true;
-    std::vector<std::string> values;  // each value's bytes
+    std::vector<std::string> values;  // each value's bytes, in host order
   };
 
   Field* FindField(const char* name);
   const Field* FindField(const char* name) const;
-  status_t FindFieldChecked(const char* name, type_code type, const Field** field) const;
+  status_t FindValue(const char* name, type_code type, int32 index,
+                     const std::string** value) const;
+  template <typename T>
+  status_t FindFixed(const char* name, type_code type, int32 index, T* value) const;
+  template <typename T>
+  status_t AddFixed(const char* name, type_code type, T value);
+  template <typename T>
+  status_t ReplaceFixed(const char* name, type_code type, int32 index, T value);
+  status_t AddValue(const char* name, type_code type, std::string value, bool isFixedSize);
+  status_t ReplaceValue(const char* name, type_code type, int32 index, std::string value);
+  void ClearDeliveryState();
 
   std::vector<Field> m_Fields;  // in the order they were added
   int32 m_CurrentSpecifier = -1;
@@ -182,4 +201,6 @@ class BMessage {
   std::shared_ptr<BReplyTarget> m_ReplyTarget;
 
   friend class BMessageFlattener;
+  friend class BMessageReader;
+  friend class BMessageText;
 };

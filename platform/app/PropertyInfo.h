@@ -2,6 +2,9 @@
 // against them and flattens them for suite queries.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "app/Message.h"
 
 struct compound_type {
@@ -36,11 +39,18 @@ struct value_info {
 
 class BPropertyInfo {
  public:
+  // Wraps the tables without copying them; each ends with a row whose name
+  // is null.
   explicit BPropertyInfo(const property_info* properties = nullptr,
                          const value_info* values = nullptr);
   ~BPropertyInfo();
+  BPropertyInfo(const BPropertyInfo&) = delete;
+  BPropertyInfo& operator=(const BPropertyInfo&) = delete;
 
-  // Index of the first matching row, or -1; stores its extra_data.
+  // Index of the first row whose name equals property (case-sensitively),
+  // whose commands are empty or (at index 0 only) hold message->what, and
+  // whose specifiers are empty or hold form; or -1. On a match the row's
+  // extra_data goes to *data (a uint32) when data is given.
   int32 FindMatch(BMessage* message, int32 index, BMessage* specifier, int32 form,
                   const char* property, void* data = nullptr) const;
 
@@ -50,16 +60,23 @@ class BPropertyInfo {
   int32 CountValues() const;
 
   type_code TypeCode() const { return B_PROPERTY_INFO_TYPE; }
+  bool IsFixedSize() const { return false; }
   ssize_t FlattenedSize() const;
   status_t Flatten(void* buffer, ssize_t size) const;
-  // Reads a flattened table (owning copies of its strings).
+  status_t Flatten(std::string* out) const;
+  // Reads a flattened table in either byte order, checking every size; the
+  // object then owns copies of the strings.
   status_t Unflatten(type_code code, const void* buffer, ssize_t size);
-  // The table as hey prints it.
+  // The table as hey prints it, each line ended by a line break; in a
+  // value line hey puts a line break before it.
   std::string ToString() const;
 
  private:
   struct Owned;
   const property_info* m_Properties;
   const value_info* m_Values;
-  Owned* m_Owned = nullptr;
+  std::unique_ptr<Owned> m_Owned;
 };
+
+// Adds the flattened table as one item of a variable-size 'SCTD' field.
+status_t add_property_info(BMessage* message, const char* name, const BPropertyInfo& info);

@@ -1,0 +1,17 @@
+// The folder of the settings file: "QORVKalvane" in the user settings
+// directory. Commands keep their work and log folders under it too.
+#pragma once
+
+#include <string>
+
+#include "support/SupportDefs.h"
+
+// The path the application keeps for its settings: the user settings
+// directory (made if missing) plus "QORVKalvane", or "." when the platform
+// cannot give the user settings directory.
+std::string FindSettingsDirectoryPath();
+
+// Opens the folder, creating it and its missing parents with mode 0750
+// when it does not open. On success *DirectoryFd is a close-on-exec
+// descriptor the caller closes.
+status_t OpenOrCreateSettingsDirectory(const std::string& DirectoryPath, int* DirectoryFd);

@@ -1,0 +1,19 @@
+// The names and codes of the settings file's message, shared by the files
+// that read and write it, the Model files and the built-in Models.
+#pragma once
+
+#include "support/SupportDefs.h"
+
+// What code of the settings file's message and of a Model file's: 'QKLV'.
+inline constexpr uint32 kSettingsWhatCode = 0x514B4C56;
+
+inline constexpr const char* kSettingsFileName = "QORVKalvane Settings";
+inline constexpr const char* kSettingsNewFileName = "QORVKalvane Settings.new";
+inline constexpr const char* kSettingsBackupFileName = "QORVKalvane Settings.backup";
+// Where the previous backup goes when the backup would otherwise take the
+// place of the last good copy (see LoadSaveSettings).
+inline constexpr const char* kSettingsOldBackupFileName = "QORVKalvane Settings.backup.old";
+
+inline constexpr const char* kTemporaryDirectoryFieldName = "UserSpecifiedTemporaryDirectory";
+inline constexpr const char* kCommandListFieldName = "CommandList";
+inline constexpr const char* kModelListFieldName = "ModelList";

@@ -1,0 +1,3 @@
+#include "app/StdFilesLock.h"
+
+BLocker* g_LockStdFilesPntr = nullptr;

@@ -1,0 +1,85 @@
+// CronBitset: a cron-style time specification (day of week, month, day of
+// month, hour, minute), parsed from text, printed back and matched against a
+// local time. Each field is a CronElementSet, one 64-bit set of its values.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+extern const char* g_DayNames[7];
+extern const char* g_MonthNames[12];
+extern const char* g_CronElementNames[5];
+
+class CronElementSet {
+ public:
+  CronElementSet(int LowestValue, int HighestValue, const char** ValueNames, bool LeadingZero);
+
+  int GetLowestValue() const { return m_LowestValue; }
+  int GetHighestValue() const { return m_LowestValue + m_Size - 1; }
+  int GetSize() const { return m_Size; }
+
+  bool GetValue(int Value) const;
+  void SetValue(int Value, bool NewState);
+  bool GetAllSet() const;
+  void SetAll(bool NewState);
+
+  // Parses one field; returns where parsing stopped (NUL or white space when
+  // the field was good, the first character of a bad item otherwise).
+  const char* FromString(const char* Buffer);
+  // False when the text and its terminator do not fit in BufferSize bytes.
+  bool ToString(char* Buffer, int BufferSize) const;
+  bool ValueToString(char* Buffer, int BufferSize, int iValue) const;
+
+ private:
+  bool IndexIsSet(int Index) const { return (m_Bits >> Index) & 1; }
+  void SetIndex(int Index) { m_Bits |= uint64_t(1) << Index; }
+  // Returns the index of the name at the start of Text, or -1; *Length
+  // receives the number of letters matched.
+  int MatchValueName(const char* Text, int* Length) const;
+
+  uint64_t m_Bits;
+  bool m_LeadingZeroes;
+  int m_LowestValue;
+  int m_Size;
+  const char** m_ValueNames;
+};
+
+class CronBitset {
+ public:
+  enum CronElementTypeEnum {
+    CET_DAY_OF_WEEK = 0,
+    CET_MONTH,
+    CET_DAY_OF_MONTH,
+    CET_HOUR,
+    CET_MINUTE,
+    CET_NUMBER_OF_ELEMENTS
+  };
+
+  CronBitset();
+  CronBitset(const CronBitset& Other);
+  CronBitset& operator=(const CronBitset& Other);
+
+  void ClearAll();
+  // Returns null on success, else the position in Buffer where parsing failed.
+  const char* FromString(const char* Buffer);
+  bool ToString(char* Buffer, int BufferSize) const;
+  bool TimeMatches(const tm* pTime) const;
+
+  bool GetAllSet(CronElementTypeEnum Element) const;
+  bool GetValue(CronElementTypeEnum Element, int Value) const;
+  void SetAll(CronElementTypeEnum Element, bool NewState);
+  void SetValue(CronElementTypeEnum Element, int Value, bool NewState);
+
+ private:
+  static bool ValidElement(CronElementTypeEnum Element) {
+    return Element >= 0 && Element < CET_NUMBER_OF_ELEMENTS;
+  }
+  void PointElements();
+
+  CronElementSet m_Minute;
+  CronElementSet m_Hour;
+  CronElementSet m_DayOfMonth;
+  CronElementSet m_Month;
+  CronElementSet m_DayOfWeek;
+  CronElementSet* a_Elements[CET_NUMBER_OF_ELEMENTS];
+};

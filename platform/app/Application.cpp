@@ -1,0 +1,338 @@
+// The application: its loop (posted messages, the pulse, signals and the
+// scripting socket, all served by one thread through poll) and its own
+// scripting properties.
+#include "app/Application.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Alert.h"
+#include "app/Messenger.h"
+#include "app/PropertyInfo.h"
+#include "app/Resources.h"
+#include "app/TransportServer.h"
+
+BApplication* be_app = nullptr;
+
+namespace {
+
+constexpr bigtime_t kDefaultPulseRate = 500000;
+// How long replies still pending at quit get to go out.
+constexpr bigtime_t kQuitFlushTime = 500000;
+
+const property_info kApplicationProperties[] = {
+    {"Window", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 0, {}, {}, {}},
+    {"Window", {}, {B_NAME_SPECIFIER}, nullptr, 1, {}, {}, {}},
+    {"Looper", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 2, {}, {}, {}},
+    {"Looper", {}, {B_ID_SPECIFIER}, nullptr, 3, {}, {}, {}},
+    {"Looper", {}, {B_NAME_SPECIFIER}, nullptr, 4, {}, {}, {}},
+    {"Name", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_STRING_TYPE}, {}, {}},
+    {"Window", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_INT32_TYPE}, {}, {}},
+    {"Loopers", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_MESSENGER_TYPE}, {}, {}},
+    {"Windows", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_MESSENGER_TYPE}, {}, {}},
+    {"Looper", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_INT32_TYPE}, {}, {}},
+    {},
+};
+
+int MillisecondsUntil(bigtime_t deadline, bigtime_t now) {
+  if (deadline == B_INFINITE_TIMEOUT) return -1;
+  if (deadline <= now) return 0;
+  return static_cast<int>(std::min<bigtime_t>((deadline - now + 999) / 1000, 1 << 30));
+}
+
+// SIGINT and SIGTERM arrive through a descriptor while the loop runs.
+class SignalDescriptor {
+ public:
+  SignalDescriptor() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &m_Previous);
+    m_Fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~SignalDescriptor() {
+    if (m_Fd >= 0) close(m_Fd);
+    pthread_sigmask(SIG_SETMASK, &m_Previous, nullptr);
+  }
+  int Fd() const { return m_Fd; }
+
+ private:
+  int m_Fd = -1;
+  sigset_t m_Previous;
+};
+
+}  // namespace
+
+struct BApplication::Impl {
+  std::string signature;
+  status_t initStatus = B_NO_INIT;
+  int wakeFd = -1;
+  int signalFd = -1;
+  TransportServer transport;
+  bigtime_t pulseRate = kDefaultPulseRate;
+  bigtime_t nextPulse = B_INFINITE_TIMEOUT;
+  bool pulsePending = false;
+  bool readyToRunCalled = false;
+
+  explicit Impl(BLooper* looper) : transport(looper) {}
+};
+
+BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
+
+BApplication::BApplication(const char* signature, status_t* error)
+    : BLooper(signature), m_Impl(std::make_unique<Impl>(this)) {
+  Impl& d = *m_Impl;
+  d.signature = signature != nullptr ? signature : "";
+  if (d.signature.rfind("application/", 0) != 0 || d.signature.size() <= 12) {
+    d.initStatus = B_BAD_VALUE;
+  } else {
+    d.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    d.initStatus = d.wakeFd < 0 ? StatusFromErrno(errno) : d.transport.Open(d.signature.c_str());
+    // One application object per process.
+    if (d.initStatus == B_OK && be_app != nullptr) d.initStatus = B_ALREADY_RUNNING;
+  }
+  if (d.initStatus == B_OK) be_app = this;
+  if (error != nullptr) *error = d.initStatus;
+}
+
+BApplication::~BApplication() {
+  DropQueue();
+  if (m_Impl->wakeFd >= 0) close(m_Impl->wakeFd);
+  if (be_app == this) be_app = nullptr;
+}
+
+status_t BApplication::InitCheck() const { return m_Impl->initStatus; }
+
+const char* BApplication::Signature() const { return m_Impl->signature.c_str(); }
+
+const char* BApplication::SocketPath() const { return m_Impl->transport.SocketPath().c_str(); }
+
+BResources* BApplication::AppResources() {
+  static BResources resources;
+  return &resources;
+}
+
+// --- the loop --------------------------------------------------------------
+
+thread_id BApplication::Run() {
+  Impl& d = *m_Impl;
+  if (d.initStatus != B_OK) return d.initStatus;
+  m_LoopThread = gettid();
+  SignalDescriptor signals;
+  d.signalFd = signals.Fd();
+  auto ready = std::make_unique<BMessage>(B_READY_TO_RUN);
+  ready->MarkDelivered(nullptr, false);
+  Enqueue(QueuedMessage{std::move(ready), -1}, true);
+  SchedulePulse(system_time());
+
+  while (!m_QuitRequested) {
+    WaitForEvents();
+    QueuedMessage queued;
+    if (m_QuitRequested || !NextQueued(&queued)) continue;
+    if (queued.message->what == B_PULSE) d.pulsePending = false;
+    HandleOne(queued);
+  }
+
+  thread_id thread = m_LoopThread;
+  d.transport.Flush(system_time() + kQuitFlushTime);
+  DropQueue();
+  d.signalFd = -1;
+  m_LoopThread = -1;
+  return thread;
+}
+
+void BApplication::WaitForEvents() {
+  Impl& d = *m_Impl;
+  std::vector<pollfd> fds;
+  fds.push_back(pollfd{d.wakeFd, POLLIN, 0});
+  fds.push_back(pollfd{d.signalFd, POLLIN, 0});
+  d.transport.AddPollFds(&fds);
+
+  bigtime_t now = system_time();
+  int timeout = IsQueueEmpty() ? MillisecondsUntil(std::min(d.nextPulse, d.transport.NextDeadline()), now) : 0;
+  if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+
+  if (fds[0].revents & POLLIN) {
+    uint64 count;
+    while (read(d.wakeFd, &count, sizeof count) > 0) {
+    }
+  }
+  if (fds[1].revents & POLLIN) {
+    signalfd_siginfo info;
+    while (read(d.signalFd, &info, sizeof info) == sizeof info) {
+      // SIGINT asks to quit; SIGTERM says the system is going away.
+      BMessage request(B_QUIT_REQUESTED);
+      if (info.ssi_signo == SIGTERM) request.AddBool("_shutdown_", true);
+      PostMessage(&request);
+    }
+  }
+  d.transport.HandlePollFds(fds, 2);
+
+  now = system_time();
+  d.transport.ExpireDeadlines(now);
+  if (d.pulseRate > 0 && now >= d.nextPulse) {
+    if (!d.pulsePending) {
+      d.pulsePending = true;
+      auto pulse = std::make_unique<BMessage>(B_PULSE);
+      pulse->MarkDelivered(nullptr, false);
+      Enqueue(QueuedMessage{std::move(pulse), -1});
+    }
+    d.nextPulse += d.pulseRate;
+    if (d.nextPulse <= now) d.nextPulse = now + d.pulseRate;  // a slow message made us miss some
+  }
+}
+
+void BApplication::SchedulePulse(bigtime_t now) {
+  m_Impl->nextPulse = m_Impl->pulseRate > 0 ? now + m_Impl->pulseRate : B_INFINITE_TIMEOUT;
+}
+
+void BApplication::Wake() {
+  if (m_Impl == nullptr || m_Impl->wakeFd < 0) return;
+  uint64 one = 1;
+  ssize_t ignored = write(m_Impl->wakeFd, &one, sizeof one);
+  (void)ignored;
+}
+
+void BApplication::Quit() {
+  BLooper::Quit();
+  Wake();
+}
+
+void BApplication::SetPulseRate(bigtime_t rate) {
+  m_Impl->pulseRate = std::max<bigtime_t>(rate, 0);
+  SchedulePulse(system_time());
+  Wake();
+}
+
+bigtime_t BApplication::PulseRate() const { return m_Impl->pulseRate; }
+
+// --- hooks -----------------------------------------------------------------
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::Pulse() {}
+
+void BApplication::AboutRequested() {
+  BAlert alert("About", program_invocation_short_name, "OK");
+  alert.Go();
+}
+
+bool BApplication::QuitRequested() { return true; }
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
+  switch (message->what) {
+    case B_READY_TO_RUN:
+      if (!m_Impl->readyToRunCalled) {
+        m_Impl->readyToRunCalled = true;
+        ReadyToRun();
+      }
+      return;
+    case B_PULSE:
+      Pulse();
+      return;
+    case B_ABOUT_REQUESTED:
+      AboutRequested();
+      return;
+    default:
+      BLooper::DispatchMessage(message, target);
+  }
+}
+
+// --- scripting -------------------------------------------------------------
+
+void BApplication::MessageReceived(BMessage* message) {
+  if (!ServeScripting(message)) BLooper::MessageReceived(message);
+}
+
+// The application's own properties; false when the message is not one of
+// them.
+bool BApplication::ServeScripting(BMessage* message) {
+  if (message->what != B_GET_PROPERTY && message->what != B_COUNT_PROPERTIES) return false;
+  int32 index = -1;
+  BMessage specifier;
+  int32 form = 0;
+  const char* property = nullptr;
+  if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK) return false;
+  BMessage reply(B_REPLY);
+  bool get = message->what == B_GET_PROPERTY;
+  if (get && std::strcmp(property, "Name") == 0) {
+    reply.AddString("result", program_invocation_short_name);
+  } else if (get && std::strcmp(property, "Loopers") == 0) {
+    add_messenger(&reply, "result", BMessenger(this));
+  } else if (get && std::strcmp(property, "Windows") == 0) {
+    // No windows: an empty answer.
+  } else if (!get && std::strcmp(property, "Window") == 0) {
+    reply.AddInt32("result", 0);
+  } else if (!get && std::strcmp(property, "Looper") == 0) {
+    reply.AddInt32("result", 1);
+  } else {
+    return false;
+  }
+  reply.AddInt32("error", B_OK);
+  message->SendReply(&reply);
+  return true;
+}
+
+BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+                                         int32 what, const char* property) {
+  uint32 row = 0;
+  // As on the platform, these rows match at any level of the specifiers.
+  if (BPropertyInfo(kApplicationProperties).FindMatch(message, 0, specifier, what, property, &row) < 0)
+    return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+
+  status_t error = B_OK;
+  switch (row) {
+    case 0:  // Window by index: there are none
+      error = B_BAD_INDEX;
+      break;
+    case 1:  // Window by name
+      error = B_NAME_NOT_FOUND;
+      break;
+    case 2: {  // Looper by index: the application is the only one
+      int32 position = -1;
+      if (specifier->FindInt32("index", &position) != B_OK) {
+        error = B_BAD_SCRIPT_SYNTAX;
+      } else if ((what == B_INDEX_SPECIFIER ? position : 1 - position) != 0) {
+        error = B_BAD_INDEX;
+      }
+      break;
+    }
+    case 3: {  // Looper by id
+      int32 id = -1;
+      if (specifier->FindInt32("id", &id) != B_OK) error = B_BAD_SCRIPT_SYNTAX;
+      else if (id != Thread()) error = B_BAD_INDEX;
+      break;
+    }
+    case 4: {  // Looper by name
+      const char* name = nullptr;
+      if (specifier->FindString("name", &name) != B_OK) error = B_BAD_SCRIPT_SYNTAX;
+      else if (Name() == nullptr || std::strcmp(name, Name()) != 0) error = B_NAME_NOT_FOUND;
+      break;
+    }
+    default:
+      return this;
+  }
+  if (error != B_OK) {
+    reply_not_understood(message, error, StatusText(error).c_str());
+    return nullptr;
+  }
+  message->PopSpecifier();
+  return this;
+}
+
+status_t BApplication::GetSupportedSuites(BMessage* data) {
+  if (data == nullptr) return B_BAD_VALUE;
+  status_t status = data->AddString("suites", "suite/vnd.Be-application");
+  if (status == B_OK)
+    status = add_property_info(data, "messages", BPropertyInfo(kApplicationProperties));
+  if (status != B_OK) return status;
+  return BLooper::GetSupportedSuites(data);
+}

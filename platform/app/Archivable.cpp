@@ -1,0 +1,72 @@
+// Archiving: the class name an object writes, and the registry of class
+// factories that turns archives back into objects.
+#include "app/Archivable.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+std::mutex g_FactoriesMutex;
+
+std::map<std::string, instantiation_func>& Factories() {
+  static std::map<std::string, instantiation_func> factories;
+  return factories;
+}
+
+std::string DemangledName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string result = (status == 0 && name != nullptr) ? name : type.name();
+  std::free(name);
+  return result;
+}
+
+}  // namespace
+
+BArchivable::BArchivable(BMessage*) {}
+
+status_t BArchivable::Archive(BMessage* into, bool) const {
+  if (into == nullptr) return B_BAD_VALUE;
+  return into->AddString("class", DemangledName(typeid(*this)).c_str());
+}
+
+bool register_instantiation_func(const char* className, instantiation_func func) {
+  if (className == nullptr || func == nullptr) return false;
+  std::lock_guard<std::mutex> guard(g_FactoriesMutex);
+  Factories()[className] = func;
+  return true;
+}
+
+BArchivable* instantiate_object(BMessage* archive) {
+  if (archive == nullptr) return nullptr;
+  type_code type = 0;
+  int32 count = 0;
+  if (archive->GetInfo("class", &type, &count) != B_OK || type != B_STRING_TYPE) return nullptr;
+  // The most derived class comes last.
+  for (int32 i = count - 1; i >= 0; --i) {
+    const char* name = nullptr;
+    if (archive->FindString("class", i, &name) != B_OK) continue;
+    instantiation_func func = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(g_FactoriesMutex);
+      auto found = Factories().find(name);
+      if (found != Factories().end()) func = found->second;
+    }
+    if (func != nullptr) return func(archive);
+  }
+  return nullptr;
+}
+
+bool validate_instantiation(BMessage* archive, const char* className) {
+  if (archive == nullptr || className == nullptr) return false;
+  const char* name = nullptr;
+  for (int32 i = 0; archive->FindString("class", i, &name) == B_OK; ++i)
+    if (std::string(name) == className) return true;
+  return false;
+}

@@ -1,0 +1,184 @@
+#include "app/Connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/Looper.h"
+
+namespace {
+
+// A reply that nobody sent (B_NO_REPLY) must be taken within this time.
+constexpr bigtime_t kNoReplyTimeout = 5000000;
+
+// The reply address of one request: its reply goes back on the connection
+// it came from. If the request is destroyed unanswered, the client hears
+// B_NO_REPLY, as the platform does.
+class RequestReplyTarget : public BReplyTarget {
+ public:
+  explicit RequestReplyTarget(std::weak_ptr<Connection> connection)
+      : m_Connection(std::move(connection)) {}
+
+  ~RequestReplyTarget() override {
+    if (!m_Replied) Answer(BMessage(B_NO_REPLY), kNoReplyTimeout);
+  }
+
+  status_t DeliverReply(const BMessage& reply, bigtime_t timeout) override {
+    if (m_Replied) return B_DUPLICATE_REPLY;
+    return Answer(reply, timeout);
+  }
+
+ private:
+  status_t Answer(const BMessage& reply, bigtime_t timeout) {
+    m_Replied = true;
+    std::shared_ptr<Connection> connection = m_Connection.lock();
+    if (connection == nullptr || connection->IsClosed()) return B_BUSTED_PIPE;
+    status_t status = connection->QueueReply(reply, timeout);
+    connection->RequestFinished();
+    return status;
+  }
+
+  std::weak_ptr<Connection> m_Connection;
+  bool m_Replied = false;
+};
+
+}  // namespace
+
+Connection::Connection(int fd, BLooper* looper) : m_Fd(fd), m_Looper(looper) {}
+
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  if (m_Fd >= 0) close(m_Fd);
+  m_Fd = -1;
+  m_Output.clear();
+  m_Deadline = B_INFINITE_TIMEOUT;
+}
+
+short Connection::WantedEvents() const {
+  if (IsClosed()) return 0;
+  if (!m_Output.empty()) return POLLOUT;
+  // Only read when the last request is answered and its reply is out, so a
+  // client that does not read cannot make the application buffer replies.
+  if (m_RequestInFlight || m_CloseWhenWritten) return 0;
+  return POLLIN;
+}
+
+void Connection::HandleEvents(short revents) {
+  if (IsClosed()) return;
+  if (revents & POLLOUT) WritePending();
+  if (IsClosed()) return;
+  if (revents & POLLIN) {
+    ReadRequests();
+  } else if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    Close();
+  }
+}
+
+void Connection::ExpireDeadline(bigtime_t now) {
+  // A reply cannot be dropped halfway through a stream, so a client that
+  // has not taken it in time loses the connection with it.
+  if (!IsClosed() && !m_Output.empty() && now >= m_Deadline) Close();
+}
+
+void Connection::ReadRequests() {
+  char chunk[65536];
+  ssize_t got = recv(m_Fd, chunk, sizeof chunk, MSG_DONTWAIT);
+  if (got == 0) {
+    // The client sends no more; an answer still owed goes out first.
+    m_CloseWhenWritten = true;
+    if (!m_RequestInFlight && m_Output.empty()) Close();
+    return;
+  }
+  if (got < 0) {
+    if (errno != EAGAIN && errno != EINTR) Close();
+    return;
+  }
+  m_Reader.Append(chunk, static_cast<size_t>(got));
+  TakeFrames();
+}
+
+void Connection::TakeFrames() {
+  if (m_RequestInFlight || m_CloseWhenWritten || IsClosed()) return;
+  std::string body;
+  uint32 declared = 0;
+  switch (m_Reader.Next(&body, &declared)) {
+    case FrameReader::kNeedMore:
+      return;
+    case FrameReader::kTooLarge:
+      RefuseFrame(B_BAD_VALUE, "The request of " + std::to_string(declared) +
+                                   " bytes is over the limit of " +
+                                   std::to_string(kMaxFrameSize) + " bytes");
+      return;
+    case FrameReader::kFrame:
+      break;
+  }
+  auto request = std::make_unique<BMessage>();
+  status_t status = request->Unflatten(body.data(), body.size());
+  if (status != B_OK) {
+    RefuseFrame(status, "The request could not be read as a message: " + StatusText(status));
+    return;
+  }
+  m_RequestInFlight = true;
+  m_Looper->PostDelivered(std::move(request), -1,
+                          std::make_shared<RequestReplyTarget>(weak_from_this()), true);
+}
+
+void Connection::RefuseFrame(status_t error, const std::string& text) {
+  BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+  reply.AddInt32("error", error);
+  reply.AddString("message", text.c_str());
+  m_CloseWhenWritten = true;
+  QueueReply(reply, kNoReplyTimeout);
+}
+
+status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
+  if (IsClosed()) return B_BUSTED_PIPE;
+  std::string frame;
+  status_t status = make_frame(reply, &frame);
+  if (status != B_OK) {
+    // The reply itself cannot travel; say so instead of leaving the
+    // client waiting.
+    BMessage failure(B_MESSAGE_NOT_UNDERSTOOD);
+    failure.AddInt32("error", status);
+    failure.AddString("message", ("The reply could not be sent: " + StatusText(status)).c_str());
+    if (make_frame(failure, &frame) != B_OK) return status;
+  }
+  m_Output += frame;
+  if (timeout != B_INFINITE_TIMEOUT && timeout < B_INFINITE_TIMEOUT - system_time())
+    m_Deadline = std::min(m_Deadline, system_time() + timeout);
+  WritePending();
+  return status;
+}
+
+void Connection::RequestFinished() {
+  m_RequestInFlight = false;
+  if (!m_Output.empty()) return;
+  if (m_CloseWhenWritten)
+    Close();
+  else
+    TakeFrames();
+}
+
+void Connection::WritePending() {
+  while (!m_Output.empty() && !IsClosed()) {
+    ssize_t done = send(m_Fd, m_Output.data(), m_Output.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (done < 0) {
+      if (errno == EAGAIN || errno == EINTR) return;
+      Close();
+      return;
+    }
+    m_Output.erase(0, static_cast<size_t>(done));
+  }
+  if (IsClosed()) return;
+  m_Deadline = B_INFINITE_TIMEOUT;
+  if (m_CloseWhenWritten) {
+    if (!m_RequestInFlight) Close();
+    return;
+  }
+  // Frames that arrived while the reply was going out.
+  TakeFrames();
+}

@@ -1,0 +1,50 @@
+// One client connection of the scripting socket: it reads request frames,
+// one request at a time, and writes their replies without ever blocking
+// the loop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/Frame.h"
+#include "app/Message.h"
+
+class BLooper;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(int fd, BLooper* looper);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int Fd() const { return m_Fd; }
+  bool IsClosed() const { return m_Fd < 0; }
+  // The poll events this connection waits for now.
+  short WantedEvents() const;
+  void HandleEvents(short revents);
+  // When the pending output must have been taken, or B_INFINITE_TIMEOUT.
+  bigtime_t Deadline() const { return m_Deadline; }
+  // Closes the connection when its pending output is overdue.
+  void ExpireDeadline(bigtime_t now);
+
+  // Queues a reply frame; the client must take it within the timeout.
+  status_t QueueReply(const BMessage& reply, bigtime_t timeout);
+  // The request in flight has its answer; the next one may be read.
+  void RequestFinished();
+  void Close();
+
+ private:
+  void ReadRequests();
+  void TakeFrames();
+  void RefuseFrame(status_t error, const std::string& text);
+  void WritePending();
+
+  int m_Fd;
+  BLooper* m_Looper;
+  FrameReader m_Reader;
+  std::string m_Output;
+  bigtime_t m_Deadline = B_INFINITE_TIMEOUT;
+  bool m_RequestInFlight = false;
+  bool m_CloseWhenWritten = false;
+};

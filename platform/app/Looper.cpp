@@ -1,0 +1,333 @@
+// The looper: its handlers, its queue, the resolution walk and its own
+// scripting properties ("Handler", "Handlers").
+#include "app/Looper.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Messenger.h"
+#include "app/PostedReplyTarget.h"
+#include "app/PropertyInfo.h"
+
+namespace {
+
+// A chain of resolvers longer than this is taken as a loop between them.
+constexpr int kMaxResolutionSteps = 256;
+
+const property_info kLooperProperties[] = {
+    {"Handler", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 0,
+     {B_MESSENGER_TYPE}, {}, {}},
+    {"Handlers", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 0, {B_MESSENGER_TYPE}, {}, {}},
+    {"Handler", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 0, {B_INT32_TYPE}, {}, {}},
+    {},
+};
+
+std::mutex g_LoopersMutex;
+std::vector<const BLooper*> g_Loopers;
+
+}  // namespace
+
+bool looper_is_alive(const BLooper* looper) {
+  std::lock_guard<std::mutex> guard(g_LoopersMutex);
+  return looper != nullptr && std::find(g_Loopers.begin(), g_Loopers.end(), looper) != g_Loopers.end();
+}
+
+BLooper::BLooper(const char* name) : BHandler(name), m_Lock(name) {
+  AddHandler(this);
+  std::lock_guard<std::mutex> guard(g_LoopersMutex);
+  g_Loopers.push_back(this);
+}
+
+BLooper::~BLooper() {
+  {
+    std::lock_guard<std::mutex> guard(g_LoopersMutex);
+    g_Loopers.erase(std::remove(g_Loopers.begin(), g_Loopers.end(), this), g_Loopers.end());
+  }
+  DropQueue();
+  for (BHandler* handler : m_Handlers) handler->SetLooper(nullptr);
+  m_Handlers.clear();
+}
+
+// --- posting ---------------------------------------------------------------
+
+status_t BLooper::PostMessage(uint32 command) {
+  BMessage message(command);
+  return PostMessage(&message);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* replyTo) {
+  if (message == nullptr) return B_BAD_VALUE;
+  if (target != nullptr && target->Looper() != this) return B_MISMATCHED_VALUES;
+  std::shared_ptr<BReplyTarget> replyTarget;
+  if (replyTo != nullptr && replyTo->Looper() != nullptr)
+    replyTarget = std::make_shared<PostedReplyTarget>(replyTo->Looper(), replyTo->Token());
+  int32 token = (target == nullptr || target == this) ? -1 : target->Token();
+  return PostDelivered(std::make_unique<BMessage>(*message), token, std::move(replyTarget),
+                       false);
+}
+
+status_t BLooper::PostDelivered(std::unique_ptr<BMessage> message, int32 targetToken,
+                                std::shared_ptr<BReplyTarget> replyTarget, bool sourceWaiting) {
+  if (message == nullptr) return B_BAD_VALUE;
+  message->MarkDelivered(std::move(replyTarget), sourceWaiting);
+  Enqueue(QueuedMessage{std::move(message), targetToken});
+  return B_OK;
+}
+
+void BLooper::Enqueue(QueuedMessage queued, bool atFront) {
+  {
+    std::lock_guard<std::mutex> guard(m_QueueMutex);
+    if (atFront)
+      m_Queue.push_front(std::move(queued));
+    else
+      m_Queue.push_back(std::move(queued));
+  }
+  Wake();
+}
+
+bool BLooper::NextQueued(QueuedMessage* out) {
+  std::lock_guard<std::mutex> guard(m_QueueMutex);
+  if (m_Queue.empty()) return false;
+  *out = std::move(m_Queue.front());
+  m_Queue.pop_front();
+  return true;
+}
+
+bool BLooper::IsQueueEmpty() {
+  std::lock_guard<std::mutex> guard(m_QueueMutex);
+  return m_Queue.empty();
+}
+
+void BLooper::DropQueue() {
+  std::deque<QueuedMessage> dropped;
+  {
+    std::lock_guard<std::mutex> guard(m_QueueMutex);
+    dropped.swap(m_Queue);
+  }
+  // Senders still waiting learn that no reply will come.
+  for (QueuedMessage& queued : dropped)
+    if (queued.message->IsSourceWaiting()) queued.message->SendReply(B_NO_REPLY);
+}
+
+void BLooper::Wake() {}
+
+int32 BLooper::DispatchQueuedMessages() {
+  int32 count = 0;
+  QueuedMessage queued;
+  while (NextQueued(&queued)) {
+    HandleOne(queued);
+    ++count;
+  }
+  return count;
+}
+
+// --- delivery --------------------------------------------------------------
+
+void BLooper::HandleOne(QueuedMessage& queued) {
+  Lock();
+  BHandler* handler = queued.targetToken < 0 ? this : HandlerForToken(queued.targetToken);
+  BMessage* message = queued.message.get();
+  if (handler != nullptr) {
+    BMessage* outer = m_CurrentMessage;
+    bool outerDetached = m_CurrentDetached;
+    m_CurrentMessage = message;
+    m_CurrentDetached = false;
+    handler = ResolveTarget(message, handler);
+    if (handler != nullptr) DispatchMessage(message, handler);
+    if (m_CurrentDetached)
+      queued.message.release();
+    else if (message->IsSourceWaiting())
+      message->SendReply(B_NO_REPLY);
+    m_CurrentMessage = outer;
+    m_CurrentDetached = outerDetached;
+  } else if (message->IsSourceWaiting()) {
+    message->SendReply(B_NO_REPLY);  // its handler went away meanwhile
+  }
+  queued.message.reset();
+  Unlock();
+}
+
+BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
+  if (!message->HasSpecifiers()) return handler;
+  int32 index = -1;
+  message->GetCurrentSpecifier(&index);
+  if (index < 0) return handler;
+  for (int step = 0; step < kMaxResolutionSteps; ++step) {
+    BMessage specifier;
+    int32 what = 0;
+    const char* property = nullptr;
+    status_t status = message->GetCurrentSpecifier(&index, &specifier, &what, &property);
+    if (status != B_OK) {
+      BMessage reply(B_REPLY);
+      reply.AddInt32("error", status);
+      message->SendReply(&reply);
+      return nullptr;
+    }
+    BHandler* next = handler->ResolveSpecifier(message, index, &specifier, what, property);
+    if (next == nullptr) return nullptr;
+    bool sameHandler = next == handler;
+    handler = next;
+    if (sameHandler) return handler;
+    index = -1;
+    message->GetCurrentSpecifier(&index);
+    if (index < 0) return handler;
+  }
+  reply_not_understood(message, B_BAD_SCRIPT_SYNTAX, kSpecifierNotUnderstoodText);
+  return nullptr;
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* target) {
+  if (message == nullptr || target == nullptr) return;
+  if (message->what == B_QUIT_REQUESTED && target == this) {
+    AnswerQuitRequest(message);
+    return;
+  }
+  target->MessageReceived(message);
+}
+
+void BLooper::AnswerQuitRequest(BMessage* message) {
+  bool quitting = QuitRequested();
+  // The sender hears the answer when it waits for one, or when the request
+  // says the system is shutting down.
+  if (message->IsSourceWaiting() || message->GetBool("_shutdown_", false)) {
+    BMessage reply(B_REPLY);
+    reply.AddBool("result", quitting);
+    reply.AddInt32("thread", Thread());
+    message->SendReply(&reply);
+  }
+  if (quitting) Quit();
+}
+
+bool BLooper::QuitRequested() { return true; }
+
+void BLooper::Quit() { m_QuitRequested = true; }
+
+BMessage* BLooper::CurrentMessage() const { return m_CurrentMessage; }
+
+BMessage* BLooper::DetachCurrentMessage() {
+  if (m_CurrentMessage == nullptr) return nullptr;
+  m_CurrentDetached = true;
+  return m_CurrentMessage;
+}
+
+// --- handlers --------------------------------------------------------------
+
+void BLooper::AddHandler(BHandler* handler) {
+  if (handler == nullptr) return;
+  Lock();
+  if (handler->Looper() == nullptr) {
+    handler->SetLooper(this);
+    m_Handlers.push_back(handler);
+  }
+  Unlock();
+}
+
+bool BLooper::RemoveHandler(BHandler* handler) {
+  if (handler == nullptr || handler == this) return false;
+  Lock();
+  auto found = std::find(m_Handlers.begin(), m_Handlers.end(), handler);
+  bool removed = found != m_Handlers.end();
+  if (removed) {
+    m_Handlers.erase(found);
+    handler->SetLooper(nullptr);
+    handler->SetNextHandler(nullptr);
+  }
+  Unlock();
+  return removed;
+}
+
+int32 BLooper::CountHandlers() const { return static_cast<int32>(m_Handlers.size()); }
+
+BHandler* BLooper::HandlerAt(int32 index) const {
+  if (index < 0 || index >= CountHandlers()) return nullptr;
+  return m_Handlers[index];
+}
+
+int32 BLooper::IndexOf(BHandler* handler) const {
+  auto found = std::find(m_Handlers.begin(), m_Handlers.end(), handler);
+  return found == m_Handlers.end() ? -1 : static_cast<int32>(found - m_Handlers.begin());
+}
+
+BHandler* BLooper::HandlerForToken(int32 token) const {
+  for (BHandler* handler : m_Handlers)
+    if (handler->Token() == token) return handler;
+  return nullptr;
+}
+
+bool BLooper::Lock() { return m_Lock.Lock(); }
+
+void BLooper::Unlock() { m_Lock.Unlock(); }
+
+bool BLooper::IsLocked() const { return m_Lock.IsLocked(); }
+
+thread_id BLooper::Thread() const { return m_LoopThread >= 0 ? m_LoopThread : gettid(); }
+
+bool BLooper::IsLoopThread() const { return m_LoopThread >= 0 && m_LoopThread == gettid(); }
+
+// --- scripting -------------------------------------------------------------
+
+void BLooper::MessageReceived(BMessage* message) {
+  int32 index = -1;
+  BMessage specifier;
+  int32 form = 0;
+  const char* property = nullptr;
+  if (!message->HasSpecifiers() ||
+      message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK) {
+    BHandler::MessageReceived(message);
+    return;
+  }
+  BMessage reply(B_REPLY);
+  status_t status = B_BAD_SCRIPT_SYNTAX;
+  switch (BPropertyInfo(kLooperProperties).FindMatch(message, index, &specifier, form, property)) {
+    case 1:  // "Handlers": the messengers of all handlers
+      if (message->what != B_GET_PROPERTY) break;
+      status = B_OK;
+      for (BHandler* handler : m_Handlers)
+        if (status == B_OK) status = add_messenger(&reply, "result", BMessenger(handler));
+      break;
+    case 2:  // "Handler" count
+      if (message->what != B_COUNT_PROPERTIES) break;
+      status = reply.AddInt32("result", CountHandlers());
+      break;
+    default:
+      BHandler::MessageReceived(message);
+      return;
+  }
+  if (status != B_OK) {
+    reply.what = B_MESSAGE_NOT_UNDERSTOOD;
+    reply.AddString("message", status == B_BAD_SCRIPT_SYNTAX ? kSpecifierNotUnderstoodText
+                                                             : StatusText(status).c_str());
+  }
+  reply.AddInt32("error", status);
+  message->SendReply(&reply);
+}
+
+BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+                                    int32 what, const char* property) {
+  if (BPropertyInfo(kLooperProperties).FindMatch(message, index, specifier, what, property) < 0)
+    return BHandler::ResolveSpecifier(message, index, specifier, what, property);
+  if (what != B_INDEX_SPECIFIER && what != B_REVERSE_INDEX_SPECIFIER) return this;
+  int32 position = 0;
+  if (specifier->FindInt32("index", &position) != B_OK) {
+    reply_not_understood(message, B_BAD_SCRIPT_SYNTAX, kSpecifierNotUnderstoodText);
+    return nullptr;
+  }
+  if (what == B_REVERSE_INDEX_SPECIFIER) position = CountHandlers() - position;
+  BHandler* target = HandlerAt(position);
+  if (target == nullptr) {
+    reply_not_understood(message, B_BAD_INDEX, "handler index out of range");
+    return nullptr;
+  }
+  message->PopSpecifier();
+  return target;
+}
+
+status_t BLooper::GetSupportedSuites(BMessage* data) {
+  if (data == nullptr) return B_BAD_VALUE;
+  status_t status = data->AddString("suites", "suite/vnd.Be-looper");
+  if (status == B_OK) status = add_property_info(data, "messages", BPropertyInfo(kLooperProperties));
+  if (status != B_OK) return status;
+  return BHandler::GetSupportedSuites(data);
+}

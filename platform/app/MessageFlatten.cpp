@@ -1,0 +1,169 @@
+// Writing a message in the platform's flattened form, little-endian:
+// a 68-byte header with a 5-bucket hash table, one 24-byte header per
+// field, then each field's name and items.
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "app/Message.h"
+#include "app/MessageFormat.h"
+
+// Values are kept in host order and written as they are.
+static_assert(std::endian::native == std::endian::little,
+              "the flattened form is written little-endian, in host order");
+
+class BMessageFlattener {
+ public:
+  explicit BMessageFlattener(const BMessage& message) : m_Message(message) {}
+
+  // The size of the flattened form, or B_BUFFER_OVERFLOW when a size does
+  // not fit its 32-bit word.
+  ssize_t Size() const {
+    uint64 dataSize = 0;
+    for (const BMessage::Field& field : m_Message.m_Fields) {
+      uint64 fieldSize = FieldDataSize(field);
+      if (fieldSize > UINT32_MAX)
+        return B_BUFFER_OVERFLOW;
+      dataSize += field.name.size() + 1 + fieldSize;
+    }
+    if (dataSize > UINT32_MAX)
+      return B_BUFFER_OVERFLOW;
+    return ssize_t(kHeaderSize + kFieldHeaderSize * m_Message.m_Fields.size() + dataSize);
+  }
+
+  // Writes Size() bytes to out.
+  void Write(char* out) const {
+    const std::vector<BMessage::Field>& fields = m_Message.m_Fields;
+    char* fieldHeader = out + kHeaderSize;
+    char* data = fieldHeader + kFieldHeaderSize * fields.size();
+    char* dataStart = data;
+
+    // Each bucket chains its fields in field order.
+    int32 buckets[kHashTableSize];
+    int32 lastInBucket[kHashTableSize];
+    for (size_t b = 0; b < kHashTableSize; b++)
+      buckets[b] = lastInBucket[b] = -1;
+
+    for (size_t i = 0; i < fields.size(); i++) {
+      const BMessage::Field& field = fields[i];
+      uint32 bucket = HashName(field.name) % kHashTableSize;
+      if (lastInBucket[bucket] < 0)
+        buckets[bucket] = int32(i);
+      else
+        Put32(out + kHeaderSize + kFieldHeaderSize * size_t(lastInBucket[bucket]), 20, int32(i));
+      lastInBucket[bucket] = int32(i);
+
+      uint16 flags = kFieldFlagValid | (field.fixedSize ? kFieldFlagFixedSize : 0);
+      uint16 nameLength = uint16(field.name.size() + 1);
+      memcpy(fieldHeader + 0, &flags, 2);
+      memcpy(fieldHeader + 2, &nameLength, 2);
+      Put32(fieldHeader, 4, field.type);
+      Put32(fieldHeader, 8, uint32(field.values.size()));
+      Put32(fieldHeader, 12, uint32(FieldDataSize(field)));
+      Put32(fieldHeader, 16, uint32(data - dataStart));
+      Put32(fieldHeader, 20, -1);
+      fieldHeader += kFieldHeaderSize;
+
+      memcpy(data, field.name.c_str(), nameLength);
+      data += nameLength;
+      for (const std::string& value : field.values) {
+        if (!field.fixedSize) {
+          Put32(data, 0, uint32(value.size()));
+          data += 4;
+        }
+        memcpy(data, value.data(), value.size());
+        data += value.size();
+      }
+    }
+
+    uint32 flags = kMessageFlagValid | (m_Message.m_HasSpecifiers ? kMessageFlagHasSpecifiers : 0);
+    Put32(out, 0, kFormatHaiku);
+    Put32(out, 4, m_Message.what);
+    Put32(out, 8, flags);
+    Put32(out, 12, -1);  // target
+    Put32(out, 16, m_Message.m_CurrentSpecifier);
+    for (size_t offset = 20; offset < 36; offset += 4)
+      Put32(out, offset, -1);  // message area, reply port, target and team
+    Put32(out, 36, uint32(data - dataStart));
+    Put32(out, 40, uint32(fields.size()));
+    Put32(out, 44, kHashTableSize);
+    for (size_t b = 0; b < kHashTableSize; b++)
+      Put32(out, 48 + 4 * b, buckets[b]);
+  }
+
+ private:
+  static uint64 FieldDataSize(const BMessage::Field& field) {
+    uint64 size = 0;
+    for (const std::string& value : field.values)
+      size += value.size() + (field.fixedSize ? 0 : 4);
+    return size;
+  }
+
+  template <typename T>
+  static void Put32(char* base, size_t offset, T value) {
+    uint32 word = uint32(value);
+    memcpy(base + offset, &word, 4);
+  }
+
+  const BMessage& m_Message;
+};
+
+// The platform's name hash. Its char is signed, so bytes of 0x80 and above
+// are sign-extended before they are mixed in.
+uint32 HashName(const std::string& name) {
+  uint32 hash = 0;
+  for (char c : name) {
+    hash = (hash << 7) ^ (hash >> 24);
+    hash ^= uint32(int32(static_cast<signed char>(c)));
+  }
+  hash ^= hash << 12;
+  return hash;
+}
+
+ssize_t BMessage::FlattenedSize() const {
+  return BMessageFlattener(*this).Size();
+}
+
+status_t BMessage::Flatten(char* buffer, ssize_t size) const {
+  if (buffer == nullptr)
+    return B_BAD_VALUE;
+  ssize_t needed = FlattenedSize();
+  if (needed < 0)
+    return status_t(needed);
+  if (size < needed)
+    return B_BUFFER_OVERFLOW;
+  BMessageFlattener(*this).Write(buffer);
+  return B_OK;
+}
+
+status_t BMessage::Flatten(std::string* out) const {
+  if (out == nullptr)
+    return B_BAD_VALUE;
+  ssize_t needed = FlattenedSize();
+  if (needed < 0)
+    return status_t(needed);
+  out->assign(size_t(needed), '\0');
+  BMessageFlattener(*this).Write(out->data());
+  return B_OK;
+}
+
+status_t BMessage::Flatten(int fd, ssize_t* size) const {
+  std::string bytes;
+  status_t status = Flatten(&bytes);
+  if (status != B_OK)
+    return status;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return StatusFromErrno(errno);
+    written += size_t(n);
+  }
+  if (size != nullptr)
+    *size = ssize_t(written);
+  return B_OK;
+}

@@ -1,0 +1,33 @@
+// Constants of the flattened message forms, shared by the writer and the
+// reader.
+#pragma once
+
+#include <string>
+
+#include "support/SupportDefs.h"
+
+// The platform's own form.
+constexpr uint32 kFormatHaiku = 0x31464D48;          // '1FMH', "HMF1" on disk
+constexpr uint32 kFormatHaikuSwapped = 0x484D4631;   // written big-endian
+// BeOS R5's form.
+constexpr uint32 kFormatR5 = 0x464F4231;             // 'FOB1'
+constexpr uint32 kFormatR5Swapped = 0x31424F46;      // written big-endian
+
+constexpr size_t kHeaderSize = 68;
+constexpr size_t kFieldHeaderSize = 24;
+constexpr uint32 kHashTableSize = 5;
+
+constexpr uint32 kMessageFlagValid = 0x0001;
+constexpr uint32 kMessageFlagIsReply = 0x0008;
+constexpr uint32 kMessageFlagWasDelivered = 0x0010;
+constexpr uint32 kMessageFlagHasSpecifiers = 0x0020;
+constexpr uint32 kMessageFlagPassByArea = 0x0080;
+
+constexpr uint16 kFieldFlagValid = 0x0001;
+constexpr uint16 kFieldFlagFixedSize = 0x0002;
+
+// Nested messages deeper than this are refused when read.
+constexpr int kMaxNestingDepth = 64;
+
+// The platform's hash of a field name.
+uint32 HashName(const std::string& name);

@@ -1,0 +1,306 @@
+// Unflattening: recognising the form, reading the platform's own form, and
+// the rules every field obeys whichever form it came in.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "app/MessageFormat.h"
+#include "app/MessageReader.h"
+
+namespace {
+
+// How many bytes of each number a fixed-size item of this type is made
+// of, for swapping it into host order; 0 when it is bytes to keep.
+size_t SwapUnit(type_code type, size_t itemSize) {
+  switch (type) {
+    case B_INT16_TYPE:
+    case B_UINT16_TYPE:
+      return 2;
+    case B_INT32_TYPE:
+    case B_UINT32_TYPE:
+    case B_FLOAT_TYPE:
+    case B_POINT_TYPE:
+    case B_RECT_TYPE:
+    case B_MESSENGER_TYPE:
+    case B_SIZE_TYPE:
+    case B_ALIGNMENT_TYPE:
+      return 4;
+    case B_INT64_TYPE:
+    case B_UINT64_TYPE:
+    case B_DOUBLE_TYPE:
+    case B_OFF_T_TYPE:
+      return 8;
+    case B_TIME_TYPE:
+    case B_SIZE_T_TYPE:
+    case B_SSIZE_T_TYPE:
+    case B_POINTER_TYPE:
+      return itemSize == 4 || itemSize == 8 ? itemSize : 0;
+    default:
+      return 0;
+  }
+}
+
+void SwapItem(type_code type, std::string* item) {
+  size_t unit = SwapUnit(type, item->size());
+  if (unit == 0 || item->size() % unit != 0)
+    return;
+  for (size_t at = 0; at < item->size(); at += unit)
+    std::reverse(item->begin() + ptrdiff_t(at), item->begin() + ptrdiff_t(at + unit));
+}
+
+// Reads exactly count more bytes into buffer, growing it only as bytes
+// arrive, so a size word read from the stream cannot by itself make a
+// large allocation.
+status_t ReadMore(int fd, std::string* buffer, uint64 count) {
+  constexpr size_t kChunk = 64 * 1024;
+  while (count > 0) {
+    size_t chunk = size_t(std::min<uint64>(count, kChunk));
+    size_t start = buffer->size();
+    buffer->resize(start + chunk);
+    ssize_t n = read(fd, buffer->data() + start, chunk);
+    if (n < 0 && errno == EINTR) {
+      buffer->resize(start);
+      continue;
+    }
+    if (n < 0)
+      return StatusFromErrno(errno);
+    if (n == 0)
+      return B_BAD_DATA;  // the stream ended inside the message
+    buffer->resize(start + size_t(n));
+    count -= uint64(n);
+  }
+  return B_OK;
+}
+
+}  // namespace
+
+BMessageReader::BMessageReader(const char* data, size_t size, int depth)
+    : m_Data(reinterpret_cast<const unsigned char*>(data)), m_Size(size), m_Depth(depth) {}
+
+uint16 BMessageReader::Read16(size_t offset) const {
+  uint16 value;
+  memcpy(&value, m_Data + offset, 2);
+  return m_Swapped ? __builtin_bswap16(value) : value;
+}
+
+uint32 BMessageReader::Read32(size_t offset) const {
+  uint32 value;
+  memcpy(&value, m_Data + offset, 4);
+  return m_Swapped ? __builtin_bswap32(value) : value;
+}
+
+status_t BMessageReader::Read(BMessage* message) {
+  if (m_Depth > kMaxNestingDepth)
+    return B_BAD_DATA;
+  if (m_Size < 4)
+    return B_BAD_DATA;
+  m_Swapped = false;
+  switch (Read32(0)) {
+    case kFormatHaiku:
+      return ReadHaiku(message);
+    case kFormatHaikuSwapped:
+      m_Swapped = true;
+      return ReadHaiku(message);
+    case kFormatR5:
+      return ReadR5(message);
+    case kFormatR5Swapped:
+      m_Swapped = true;
+      return ReadR5(message);
+    default:
+      return B_NOT_A_MESSAGE;
+  }
+}
+
+status_t BMessageReader::ReadHaiku(BMessage* message) {
+  // The header, and that the sizes it gives account for every byte.
+  if (m_Size < kHeaderSize)
+    return B_BAD_DATA;
+  uint32 flags = Read32(8);
+  if ((flags & kMessageFlagValid) == 0 || (flags & kMessageFlagPassByArea) != 0)
+    return B_BAD_DATA;
+  if (Read32(44) != kHashTableSize)
+    return B_BAD_DATA;
+  uint32 dataSize = Read32(36);
+  uint32 fieldCount = Read32(40);
+  uint64 total = uint64(kHeaderSize) + uint64(kFieldHeaderSize) * fieldCount + dataSize;
+  if (total != m_Size)
+    return B_BAD_DATA;
+
+  message->what = Read32(4);
+  int32 current = int32(Read32(16));
+  message->m_CurrentSpecifier = current < -1 ? -1 : current;
+  message->m_HasSpecifiers = (flags & kMessageFlagHasSpecifiers) != 0;
+  message->m_WasDelivered = (flags & kMessageFlagWasDelivered) != 0;
+  message->m_IsReply = (flags & kMessageFlagIsReply) != 0;
+
+  for (size_t i = 0; i < fieldCount; i++) {
+    status_t status = ReadHaikuField(message, i, fieldCount, dataSize);
+    if (status != B_OK)
+      return status;
+  }
+
+  // Fields may not share bytes: one region read twice would let a small
+  // input grow into a large message.
+  std::vector<std::pair<uint64, uint64>> regions;
+  for (size_t i = 0; i < fieldCount; i++) {
+    size_t header = kHeaderSize + kFieldHeaderSize * i;
+    uint64 start = Read32(header + 16);
+    regions.emplace_back(start, start + Read16(header + 2) + Read32(header + 12));
+  }
+  std::sort(regions.begin(), regions.end());
+  for (size_t i = 1; i < regions.size(); i++) {
+    if (regions[i].first < regions[i - 1].second)
+      return B_BAD_DATA;
+  }
+  return B_OK;
+}
+
+status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 fieldCount,
+                                        uint32 dataSize) {
+  size_t header = kHeaderSize + kFieldHeaderSize * index;
+  uint16 flags = Read16(header);
+  uint16 nameLength = Read16(header + 2);
+  type_code type = Read32(header + 4);
+  uint32 count = Read32(header + 8);
+  uint32 size = Read32(header + 12);
+  uint32 offset = Read32(header + 16);
+  int32 next = int32(Read32(header + 20));
+
+  if ((flags & kFieldFlagValid) == 0 || nameLength < 1 || count < 1)
+    return B_BAD_DATA;
+  if (uint64(offset) + nameLength + size > dataSize)
+    return B_BAD_DATA;
+  if (next < -1 || (next >= 0 && uint32(next) >= fieldCount))
+    return B_BAD_DATA;
+
+  // The name ends with its only NUL.
+  const size_t nameStart = kHeaderSize + kFieldHeaderSize * fieldCount + offset;
+  const char* name = reinterpret_cast<const char*>(m_Data + nameStart);
+  if (memchr(name, '\0', nameLength) != name + nameLength - 1)
+    return B_BAD_DATA;
+
+  bool fixedSize = (flags & kFieldFlagFixedSize) != 0;
+  status_t status = StartField(message, std::string(name, nameLength - 1u), type, fixedSize);
+  if (status != B_OK)
+    return status;
+
+  const size_t start = nameStart + nameLength;
+  const size_t end = start + size;
+  if (fixedSize) {
+    if (size == 0 || size % count != 0)
+      return B_BAD_DATA;
+    const size_t itemSize = size / count;
+    for (size_t at = start; at < end; at += itemSize) {
+      status = AddItem(message, m_Data + at, itemSize);
+      if (status != B_OK)
+        return status;
+    }
+    return B_OK;
+  }
+
+  size_t at = start;
+  for (uint32 k = 0; k < count; k++) {
+    if (end - at < 4)
+      return B_BAD_DATA;
+    uint32 itemSize = Read32(at);
+    at += 4;
+    if (itemSize > end - at)
+      return B_BAD_DATA;
+    status = AddItem(message, m_Data + at, itemSize);
+    if (status != B_OK)
+      return status;
+    at += itemSize;
+  }
+  return at == end ? B_OK : B_BAD_DATA;
+}
+
+status_t BMessageReader::StartField(BMessage* message, std::string name, type_code type,
+                                    bool fixedSize) {
+  // A name may appear once: a second field of that name could never be
+  // found.
+  if (!m_Names.insert(name).second)
+    return B_BAD_DATA;
+  message->m_Fields.push_back(BMessage::Field{std::move(name), type, fixedSize, {}});
+  return B_OK;
+}
+
+status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, size_t size) {
+  BMessage::Field& field = message->m_Fields.back();
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (field.type == B_STRING_TYPE && (size == 0 || bytes[size - 1] != '\0'))
+    return B_BAD_DATA;
+  std::string item;
+  if (field.type == B_MESSAGE_TYPE) {
+    // An inner message is read through, in whatever form it has, and kept
+    // in the form this platform writes. It is read in place: a copy at
+    // every level of nesting would let deep nesting multiply the memory.
+    BMessage inner;
+    status_t status = BMessageReader(bytes, size, m_Depth + 1).Read(&inner);
+    if (status != B_OK)
+      return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
+    status = inner.Flatten(&item);
+    if (status != B_OK)
+      return status;
+  } else {
+    item.assign(bytes, size);
+    if (m_Swapped && field.fixedSize)
+      SwapItem(field.type, &item);
+  }
+  field.values.push_back(std::move(item));
+  return B_OK;
+}
+
+status_t BMessage::Unflatten(const char* buffer, size_t size) {
+  if (buffer == nullptr)
+    return B_BAD_VALUE;
+  BMessage result;
+  status_t status = BMessageReader(buffer, size, 0).Read(&result);
+  if (status != B_OK)
+    return status;
+  // The delivery state is the receiver's, not the bytes'.
+  what = result.what;
+  m_Fields = std::move(result.m_Fields);
+  m_CurrentSpecifier = result.m_CurrentSpecifier;
+  m_HasSpecifiers = result.m_HasSpecifiers;
+  m_WasDelivered = result.m_WasDelivered;
+  m_IsReply = result.m_IsReply;
+  return B_OK;
+}
+
+status_t BMessage::Unflatten(int fd) {
+  // The format word and enough of the header to know the whole size.
+  std::string bytes;
+  status_t status = ReadMore(fd, &bytes, 4);
+  if (status != B_OK)
+    return status;
+  uint32 format;
+  memcpy(&format, bytes.data(), 4);
+  const bool swapped = format == kFormatHaikuSwapped || format == kFormatR5Swapped;
+  auto word = [&](size_t offset) {
+    uint32 value;
+    memcpy(&value, bytes.data() + offset, 4);
+    return swapped ? __builtin_bswap32(value) : value;
+  };
+
+  uint64 total = 0;
+  if (format == kFormatHaiku || format == kFormatHaikuSwapped) {
+    if ((status = ReadMore(fd, &bytes, kHeaderSize - 4)) != B_OK)
+      return status;
+    total = uint64(kHeaderSize) + uint64(kFieldHeaderSize) * word(40) + word(36);
+  } else if (format == kFormatR5 || format == kFormatR5Swapped) {
+    if ((status = ReadMore(fd, &bytes, 8)) != B_OK)
+      return status;
+    int32 size = int32(word(8));
+    if (size < 12)
+      return B_BAD_DATA;
+    total = uint64(size);
+  } else {
+    return B_NOT_A_MESSAGE;
+  }
+  if ((status = ReadMore(fd, &bytes, total - bytes.size())) != B_OK)
+    return status;
+  return Unflatten(bytes.data(), bytes.size());
+}

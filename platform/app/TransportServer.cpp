@@ -1,0 +1,157 @@
+#include "app/TransportServer.h"
+
+#include <errno.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Connection.h"
+#include "app/SocketPath.h"
+
+namespace {
+
+// More clients than this at once are turned away.
+constexpr size_t kMaxConnections = 64;
+
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+TransportServer::TransportServer(BLooper* looper) : m_Looper(looper) {}
+
+TransportServer::~TransportServer() {
+  m_Connections.clear();
+  if (m_ListenFd >= 0) {
+    close(m_ListenFd);
+    unlink(m_SocketPath.c_str());
+  }
+  if (m_LockFd >= 0) close(m_LockFd);
+}
+
+status_t TransportServer::Open(const char* signature) {
+  std::string folder, problem;
+  status_t status = socket_folder_for(signature, &folder);
+  if (status != B_OK) {
+    Complain(std::string("no socket folder for the signature \"") + (signature ? signature : "") + "\"");
+    return status;
+  }
+  status = prepare_socket_folder(folder, &problem);
+  if (status != B_OK) {
+    Complain(problem);
+    return status;
+  }
+
+  // Single launch: the lock is held for as long as this instance lives.
+  std::string lockPath = folder + "/lock";
+  m_LockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (m_LockFd < 0) {
+    status = StatusFromErrno(errno);
+    Complain("cannot open " + lockPath + ": " + StatusText(status));
+    return status;
+  }
+  if (flock(m_LockFd, LOCK_EX | LOCK_NB) != 0)
+    return errno == EWOULDBLOCK ? B_ALREADY_RUNNING : StatusFromErrno(errno);
+
+  m_SocketPath = socket_path_in(folder);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (m_SocketPath.size() >= sizeof address.sun_path) {
+    Complain("the socket path " + m_SocketPath + " is too long");
+    return B_NAME_TOO_LONG;
+  }
+  std::memcpy(address.sun_path, m_SocketPath.c_str(), m_SocketPath.size() + 1);
+  unlink(m_SocketPath.c_str());  // left over by an instance that died
+  m_ListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_ListenFd < 0 ||
+      bind(m_ListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(m_ListenFd, SOMAXCONN) != 0) {
+    status = StatusFromErrno(errno);
+    Complain("cannot listen on " + m_SocketPath + ": " + StatusText(status));
+    if (m_ListenFd >= 0) close(m_ListenFd);
+    m_ListenFd = -1;
+    return status;
+  }
+  return B_OK;
+}
+
+void TransportServer::AddPollFds(std::vector<pollfd>* fds) {
+  fds->push_back(pollfd{m_ListenFd, POLLIN, 0});
+  for (const auto& connection : m_Connections)
+    fds->push_back(pollfd{connection->Fd(), connection->WantedEvents(), 0});
+  m_PolledConnections = m_Connections.size();
+}
+
+void TransportServer::HandlePollFds(const std::vector<pollfd>& fds, size_t first) {
+  // Connections accepted below are not in this poll round.
+  for (size_t i = 0; i < m_PolledConnections; ++i) {
+    short revents = fds[first + 1 + i].revents;
+    if (revents != 0) m_Connections[i]->HandleEvents(revents);
+  }
+  if (fds[first].revents & POLLIN) AcceptConnections();
+  DropClosed();
+}
+
+void TransportServer::AcceptConnections() {
+  for (;;) {
+    int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // EAGAIN: none left; anything else: try at the next event
+    if (!PeerIsOurUser(fd) || m_Connections.size() >= kMaxConnections) {
+      close(fd);
+      continue;
+    }
+    m_Connections.push_back(std::make_shared<Connection>(fd, m_Looper));
+  }
+}
+
+bool TransportServer::PeerIsOurUser(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    Complain("refused a connection whose user could not be told");
+    return false;
+  }
+  if (peer.uid == getuid()) return true;
+  Complain("refused a connection from user " + std::to_string(peer.uid) + " (process " +
+           std::to_string(peer.pid) + "); only user " + std::to_string(getuid()) +
+           " may script this application");
+  return false;
+}
+
+void TransportServer::DropClosed() {
+  std::erase_if(m_Connections, [](const auto& connection) { return connection->IsClosed(); });
+}
+
+bigtime_t TransportServer::NextDeadline() const {
+  bigtime_t deadline = B_INFINITE_TIMEOUT;
+  for (const auto& connection : m_Connections) deadline = std::min(deadline, connection->Deadline());
+  return deadline;
+}
+
+void TransportServer::ExpireDeadlines(bigtime_t now) {
+  for (const auto& connection : m_Connections) connection->ExpireDeadline(now);
+  DropClosed();
+}
+
+void TransportServer::Flush(bigtime_t deadline) {
+  for (;;) {
+    std::vector<pollfd> fds;
+    for (const auto& connection : m_Connections)
+      if (connection->WantedEvents() & POLLOUT) fds.push_back(pollfd{connection->Fd(), POLLOUT, 0});
+    bigtime_t left = deadline - system_time();
+    if (fds.empty() || left <= 0) return;
+    if (poll(fds.data(), fds.size(), static_cast<int>((left + 999) / 1000)) <= 0) return;
+    for (const auto& connection : m_Connections)
+      for (const pollfd& entry : fds)
+        if (entry.fd == connection->Fd() && entry.revents != 0) connection->HandleEvents(entry.revents);
+  }
+}

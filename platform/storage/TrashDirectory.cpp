@@ -1,0 +1,148 @@
+#include "storage/TrashDirectory.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "storage/CreateDirectory.h"
+#include "storage/FindDirectory.h"
+#include "storage/Path.h"
+
+namespace {
+
+const mode_t kTrashMode = 0700;
+
+std::string UserIdText() { return std::to_string(geteuid()); }
+
+std::string ParentOf(const std::string& Path) {
+  size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  if (Slash == 0) return "/";
+  return Path.substr(0, Slash);
+}
+
+std::string LeafOf(const std::string& Path) {
+  size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+status_t Canonical(const std::string& Path, std::string* Result) {
+  char Resolved[PATH_MAX];
+  if (realpath(Path.c_str(), Resolved) == nullptr) return StatusFromErrno(errno);
+  *Result = Resolved;
+  return B_OK;
+}
+
+// A real directory (not a link to one) owned by the user.
+bool IsOwnDirectory(const std::string& Path) {
+  struct stat Info;
+  return lstat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == geteuid();
+}
+
+// Makes the user's trash folder at Root when missing and checks that it is
+// the user's own.
+status_t PrepareUserTrash(const std::string& Root) {
+  if (!IsOwnDirectory(Root)) {
+    if (mkdir(Root.c_str(), kTrashMode) != 0) return StatusFromErrno(errno);
+    if (!IsOwnDirectory(Root)) {
+      // A file system without Unix owners: not a trash we can trust.
+      rmdir(Root.c_str());
+      return B_NOT_ALLOWED;
+    }
+  }
+  return B_OK;
+}
+
+// files/ and info/ inside a trash folder, made when missing.
+status_t PrepareTrashContents(const std::string& Root, std::string* FilesPath) {
+  for (const char* Name : {"files", "info"}) {
+    std::string Folder = JoinPath(Root, Name);
+    if (mkdir(Folder.c_str(), kTrashMode) != 0 && errno != EEXIST) return StatusFromErrno(errno);
+    if (!IsOwnDirectory(Folder)) return B_NOT_A_DIRECTORY;
+  }
+  return Canonical(JoinPath(Root, "files"), FilesPath);
+}
+
+// The device of Path, or of its nearest existing ancestor.
+status_t DeviceOf(std::string Path, dev_t* Device) {
+  struct stat Info;
+  while (stat(Path.c_str(), &Info) != 0) {
+    if (errno != ENOENT || Path == "/" || Path == ".") return StatusFromErrno(errno);
+    Path = ParentOf(Path);
+  }
+  *Device = Info.st_dev;
+  return B_OK;
+}
+
+// The mount point of the file system holding the entry at ItemPath: the
+// highest folder above it on the same device.
+status_t MountPointOf(const char* ItemPath, dev_t Device, std::string* TopDirectory) {
+  std::string Folder;
+  status_t Status = Canonical(ParentOf(ItemPath), &Folder);
+  if (Status != B_OK) return Status;
+  struct stat Info;
+  if (stat(Folder.c_str(), &Info) != 0) return StatusFromErrno(errno);
+  if (Info.st_dev != Device) return B_CROSS_DEVICE_LINK;  // the item is itself a mount point
+  while (Folder != "/") {
+    std::string Parent = ParentOf(Folder);
+    if (stat(Parent.c_str(), &Info) != 0 || Info.st_dev != Device) break;
+    Folder = Parent;
+  }
+  *TopDirectory = Folder;
+  return B_OK;
+}
+
+}  // namespace
+
+status_t find_home_trash_directory(std::string* filesPath) {
+  std::string DataHome;
+  status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome, true);
+  if (Status != B_OK) return Status;
+  std::string Root = JoinPath(DataHome, "Trash");
+  if ((Status = PrepareUserTrash(Root)) != B_OK) return Status;
+  return PrepareTrashContents(Root, filesPath);
+}
+
+status_t find_top_directory_trash(const char* topDirectory, std::string* filesPath) {
+  if (topDirectory == nullptr || filesPath == nullptr) return B_BAD_VALUE;
+  // The administrator's shared ".Trash", only when it is a real sticky folder.
+  std::string Shared = JoinPath(topDirectory, ".Trash");
+  struct stat Info;
+  if (lstat(Shared.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && (Info.st_mode & S_ISVTX)) {
+    std::string Root = JoinPath(Shared, UserIdText());
+    if (PrepareUserTrash(Root) == B_OK && PrepareTrashContents(Root, filesPath) == B_OK)
+      return B_OK;
+  }
+  // Otherwise the user's own ".Trash-UID".
+  std::string Root = JoinPath(topDirectory, ".Trash-" + UserIdText());
+  status_t Status = PrepareUserTrash(Root);
+  if (Status != B_OK) return Status;
+  return PrepareTrashContents(Root, filesPath);
+}
+
+status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
+  if (itemPath == nullptr || *itemPath == 0 || filesPath == nullptr) return B_BAD_VALUE;
+  struct stat Item;
+  if (lstat(itemPath, &Item) != 0) return StatusFromErrno(errno);
+
+  std::string DataHome;
+  status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome);
+  if (Status != B_OK) return Status;
+  dev_t HomeDevice = 0;
+  if ((Status = DeviceOf(DataHome, &HomeDevice)) != B_OK) return Status;
+  if (Item.st_dev == HomeDevice) return find_home_trash_directory(filesPath);
+
+  std::string TopDirectory;
+  if ((Status = MountPointOf(itemPath, Item.st_dev, &TopDirectory)) != B_OK) return Status;
+  return find_top_directory_trash(TopDirectory.c_str(), filesPath);
+}
+
+std::string trash_top_directory(const std::string& filesPath) {
+  std::string Root = ParentOf(filesPath);
+  std::string Uid = UserIdText();
+  if (LeafOf(Root) == ".Trash-" + Uid) return ParentOf(Root);
+  if (LeafOf(Root) == Uid && LeafOf(ParentOf(Root)) == ".Trash") return ParentOf(ParentOf(Root));
+  return "";
+}

@@ -1,0 +1,149 @@
+// Recomputing parents, children and ancestors from Triggers, with the two
+// repairs, and the state and finish propagation over a family.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+class AncestryTest : public WithApp {
+ protected:
+  // Registers the Commands without renaming, then recomputes the links
+  // once, as the settings load does; returns what was reported.
+  std::string Load(std::vector<Command*> Commands) {
+    for (Command* C : Commands) m_App->InternalAddCommandGuts(C, nullptr, 0);
+    CaptureStderr();
+    m_App->RecalculateAncestry();
+    return GetCapturedStderr();
+  }
+  Command* Find(const char* Name) { return m_App->InternalFindCommand(Name); }
+};
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t Count = 0;
+  for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1))
+    Count++;
+  return Count;
+}
+
+TEST_F(AncestryTest, ChildrenAreInNameOrderAndSubsidiariesFindTheirAncestor) {
+  Command* Top = MakeCommand("Top");
+  Command* Zed = MakeCommand("zed", "top");
+  Command* Mid = MakeCommand("Mid", "TOP", true);
+  Command* Low = MakeCommand("Low", "mid", true);
+  EXPECT_EQ("", Load({Low, Zed, Mid, Top}));
+  EXPECT_EQ((std::vector<Command*>{Mid, Zed}), Top->m_CommandChildren);
+  EXPECT_EQ(Top, Mid->m_CommandAncestor);
+  EXPECT_EQ(Top, Low->m_CommandAncestor);
+  EXPECT_EQ(Mid, Low->m_CommandParent);
+  EXPECT_EQ(nullptr, Zed->m_CommandAncestor);
+}
+
+TEST_F(AncestryTest, NonSubsidiaryCyclesAreKept) {
+  Command* A = MakeCommand("A", "B");
+  Command* B = MakeCommand("B", "A");
+  Command* Self = MakeCommand("Self", "self");
+  EXPECT_EQ("", Load({A, B, Self}));
+  EXPECT_EQ(B, A->m_CommandParent);
+  EXPECT_EQ(A, B->m_CommandParent);
+  EXPECT_EQ((std::vector<Command*>{Self}), Self->m_CommandChildren);
+  EXPECT_EQ(Self, Self->m_CommandParent);
+}
+
+TEST_F(AncestryTest, AncestorTriggeredByItsSubsidiaryLosesItsTrigger) {
+  Command* A = MakeCommand("A", "S");
+  Command* S = MakeCommand("S", "A", true);
+  std::string Errors = Load({A, S});
+  EXPECT_NE(std::string::npos,
+            Errors.find("AncestryUpdateAncestry: Removing Command \"S\" as a parent of Command "
+                        "\"A\" since it's also a descendant."));
+  EXPECT_EQ("", A->m_Trigger);
+  EXPECT_EQ(TRG_MANUAL, A->m_TriggerType);
+  EXPECT_EQ(nullptr, A->m_CommandParent);
+  EXPECT_EQ(A, S->m_CommandAncestor);
+  EXPECT_TRUE(S->m_CommandChildren.empty());
+  EXPECT_TRUE(g_SettingsNeedSaving);
+}
+
+TEST_F(AncestryTest, OrphanedSubsidiariesAreDestroyedWithOneReportEach) {
+  struct Case {
+    const char* Title;
+    std::vector<std::pair<const char*, const char*>> SubsidiaryNameAndTrigger;
+    size_t Reports;
+  } Cases[] = {
+      {"empty trigger", {{"Lonely", ""}}, 1},
+      {"missing parent", {{"Lost", "Nobody"}}, 1},
+      {"naming each other", {{"P", "Q"}, {"Q", "P"}}, 2},
+      {"its own parent", {{"Self", "SELF"}}, 1},
+      {"chain below an orphan", {{"Head", "Gone"}, {"Tail", "Head"}}, 2},
+  };
+  for (const Case& C : Cases) {
+    std::vector<Command*> Commands{MakeCommand("Survivor")};
+    for (const auto& [Name, Trigger] : C.SubsidiaryNameAndTrigger)
+      Commands.push_back(MakeCommand(Name, Trigger, true));
+    g_SettingsNeedSaving = false;
+    std::string Errors = Load(Commands);
+    EXPECT_EQ(C.Reports, Occurrences(Errors, "RecalculateAncestry: Deleting unexpectedly "
+                                             "orphaned subsidiary Command named"))
+        << C.Title;
+    EXPECT_EQ(1u, m_App->m_CommandMap.size()) << C.Title;
+    EXPECT_TRUE(g_SettingsNeedSaving) << C.Title;
+    m_App->DeleteAllCommands();
+  }
+}
+
+TEST_F(AncestryTest, RenamedAncestorRenamesItsSubsidiariesByModel) {
+  struct Case {
+    const char* FirstModel;
+    const char* SecondModel;
+    std::vector<std::string> Expected;
+  } Cases[] = {
+      {"X", "Y", {"New", "New.001.X", "New.001.Y"}},
+      {nullptr, nullptr, {"New", "New.001", "New.002"}},
+  };
+  for (const Case& C : Cases) {
+    Command* Old = MakeCommand("Old");
+    Command* First = MakeCommand("Old.001.a", "Old", true);
+    Command* Second = MakeCommand("Old.001.b", "Old", true);
+    if (C.FirstModel) First->UserDataAddString("Original Model", C.FirstModel);
+    if (C.SecondModel) Second->UserDataAddString("Original Model", C.SecondModel);
+    Load({Old, First, Second});
+
+    m_App->InternalRemoveCommand(Old);
+    Old->SetName("New");
+    m_App->InternalAddCommand(Old);
+    std::vector<std::string> Names;
+    for (const auto& [Name, CommandPntr] : m_App->m_CommandMap) Names.push_back(Name);
+    EXPECT_EQ(C.Expected, Names);
+    EXPECT_EQ(Old, Find(C.Expected[2].c_str())->m_CommandAncestor);
+    m_App->DeleteAllCommands();
+  }
+}
+
+TEST_F(AncestryTest, StateFollowsTheSubsidiaryFamilyOnly) {
+  Command* Top = MakeCommand("Top");
+  Command* Sub = MakeCommand("Top.001", "Top", true);
+  Command* Other = MakeCommand("Other", "Top");
+  Load({Top, Sub, Other});
+  Sub->m_TriggerNamedCommandHasFinished = true;
+  int32 SubSerial = Sub->GetSerial();
+
+  Top->SetStateRecursive(CS_READY_TO_RUN);
+  EXPECT_EQ(CS_READY_TO_RUN, Sub->m_CommandState);
+  EXPECT_EQ(CS_EDITING, Other->m_CommandState);
+  EXPECT_FALSE(Sub->m_TriggerNamedCommandHasFinished);
+  EXPECT_NE(SubSerial, Sub->GetSerial());
+
+  Other->ParentCommandFinished();  // editing: not flagged
+  Sub->ParentCommandFinished();
+  EXPECT_FALSE(Other->m_TriggerNamedCommandHasFinished);
+  EXPECT_TRUE(Sub->m_TriggerNamedCommandHasFinished);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Shared pieces of the record tests: an isolated environment and an
+// application object for the records to report to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/KalvaneApp.h"
+
+// Points the platform's directories into a fresh temporary folder, so that
+// no test touches the user's files.
+inline void IsolateEnvironment() {
+  static const bool Done = [] {
+    char Template[] = "/tmp/kalvane-model-tests-XXXXXX";
+    const char* Root = mkdtemp(Template);
+    if (Root == nullptr) return false;
+    for (const char* Variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+      setenv(Variable, Root, 1);
+    return true;
+  }();
+  ASSERT_TRUE(Done);
+}
+
+// Each test gets its own application object in g_App.
+class WithApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IsolateEnvironment();
+    m_App = std::make_unique<KalvaneApp>();
+    g_App = m_App.get();
+    g_SettingsNeedSaving = false;
+  }
+  void TearDown() override {
+    g_SettingsNeedSaving = false;  // nothing to save from a test
+    m_App.reset();
+    g_App = nullptr;
+  }
+  std::unique_ptr<KalvaneApp> m_App;
+};
+
+// A Command with the given Trigger and Subsidiary flag.
+inline Command* MakeCommand(const char* Name, const char* Trigger = "",
+                            bool Subsidiary = false) {
+  Command* CommandPntr = new Command(Name);
+  CommandPntr->m_Trigger = Trigger;
+  CommandPntr->m_Subsidiary = Subsidiary;
+  CommandPntr->ParseTriggerString();
+  return CommandPntr;
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Message.h"
+
+namespace {
+
+TEST(MessageFields, EveryTypeAddsAndFindsSeveralValuesInOrder) {
+  BMessage message(0x514B4C56);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_EQ(message.AddString("string", "text " + std::to_string(i)), B_OK);
+    ASSERT_EQ(message.AddBool("bool", i % 2 == 1), B_OK);
+    ASSERT_EQ(message.AddInt8("int8", int8(-i)), B_OK);
+    ASSERT_EQ(message.AddInt16("int16", int16(-300 * i)), B_OK);
+    ASSERT_EQ(message.AddInt32("int32", -70000 * i), B_OK);
+    ASSERT_EQ(message.AddInt64("int64", -(int64(1) << 40) * i), B_OK);
+    ASSERT_EQ(message.AddUInt64("uint64", ~uint64(0) - uint64(i)), B_OK);
+    ASSERT_EQ(message.AddFloat("float", 0.5f * float(i)), B_OK);
+    ASSERT_EQ(message.AddDouble("double", 0.25 * i), B_OK);
+    ASSERT_EQ(message.AddData("raw", B_RAW_TYPE, "ab", 2), B_OK);
+  }
+  for (int i = 0; i < 3; i++) {
+    std::string text;
+    bool flag = false;
+    int8 i8 = 0;
+    int16 i16 = 0;
+    int32 i32 = 0;
+    int64 i64 = 0;
+    uint64 u64 = 0;
+    float f = 0;
+    double d = 0;
+    const void* raw = nullptr;
+    ssize_t rawSize = 0;
+    EXPECT_EQ(message.FindString("string", i, &text), B_OK);
+    EXPECT_EQ(text, "text " + std::to_string(i));
+    EXPECT_EQ(message.FindBool("bool", i, &flag), B_OK);
+    EXPECT_EQ(flag, i % 2 == 1);
+    EXPECT_EQ(message.FindInt8("int8", i, &i8), B_OK);
+    EXPECT_EQ(i8, -i);
+    EXPECT_EQ(message.FindInt16("int16", i, &i16), B_OK);
+    EXPECT_EQ(i16, -300 * i);
+    EXPECT_EQ(message.FindInt32("int32", i, &i32), B_OK);
+    EXPECT_EQ(i32, -70000 * i);
+    EXPECT_EQ(message.FindInt64("int64", i, &i64), B_OK);
+    EXPECT_EQ(i64, -(int64(1) << 40) * i);
+    EXPECT_EQ(message.FindUInt64("uint64", i, &u64), B_OK);
+    EXPECT_EQ(u64, ~uint64(0) - uint64(i));
+    EXPECT_EQ(message.FindFloat("float", i, &f), B_OK);
+    EXPECT_EQ(f, 0.5f * float(i));
+    EXPECT_EQ(message.FindDouble("double", i, &d), B_OK);
+    EXPECT_EQ(d, 0.25 * i);
+    EXPECT_EQ(message.FindData("raw", B_RAW_TYPE, i, &raw, &rawSize), B_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(raw), size_t(rawSize)), "ab");
+  }
+  EXPECT_EQ(message.CountNames(B_ANY_TYPE), 10);
+  EXPECT_EQ(message.CountNames(B_STRING_TYPE), 1);
+}
+
+TEST(MessageFields, FindFailsWithTheStatusOfWhatIsWrong) {
+  BMessage message;
+  message.AddInt32("count", 5);
+  int32 value = 7;
+  EXPECT_EQ(message.FindInt32("missing", &value), B_NAME_NOT_FOUND);
+  EXPECT_EQ(value, 0);  // cleared, as the platform does
+  const char* text = "x";
+  EXPECT_EQ(message.FindString("count", &text), B_BAD_TYPE);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(message.FindInt32("count", 1, &value), B_BAD_INDEX);
+  EXPECT_EQ(message.FindInt32("count", -1, &value), B_BAD_INDEX);
+  EXPECT_EQ(message.FindInt32(nullptr, &value), B_BAD_VALUE);
+  EXPECT_EQ(message.GetInt32("missing", 42), 42);
+  EXPECT_EQ(message.GetString("count", "dflt"), std::string("dflt"));
+}
+
+TEST(MessageFields, AddRefusesWhatTheFieldCannotHold) {
+  BMessage message;
+  ASSERT_EQ(message.AddInt32("n", 1), B_OK);
+  EXPECT_EQ(message.AddString("n", "one"), B_BAD_TYPE);
+  ASSERT_EQ(message.AddData("fixed", B_RAW_TYPE, "abc", 3), B_OK);
+  EXPECT_EQ(message.AddData("fixed", B_RAW_TYPE, "ab", 2), B_BAD_VALUE);
+  ASSERT_EQ(message.AddData("var", B_RAW_TYPE, "abc", 3, false), B_OK);
+  EXPECT_EQ(message.AddData("var", B_RAW_TYPE, "ab", 2), B_OK);
+  EXPECT_EQ(message.AddData("empty", B_RAW_TYPE, "", 0), B_BAD_VALUE);
+  EXPECT_EQ(message.AddData("s", B_STRING_TYPE, "no nul", 6), B_BAD_VALUE);
+  EXPECT_EQ(message.AddData("m", B_MESSAGE_TYPE, "not a message", 13), B_NOT_A_MESSAGE);
+  EXPECT_EQ(message.AddString(nullptr, "x"), B_BAD_VALUE);
+  EXPECT_EQ(message.AddMessage("m", nullptr), B_BAD_VALUE);
+}
+
+TEST(MessageFields, InfoByNameAndByIndex) {
+  BMessage message;
+  message.AddString("name", "a");
+  message.AddString("name", "b");
+  message.AddInt32("count", 1);
+  message.AddData("blob", B_RAW_TYPE, "xy", 2, false);
+
+  type_code type = 0;
+  int32 count = 0;
+  bool fixedSize = true;
+  EXPECT_EQ(message.GetInfo("name", &type, &count), B_OK);
+  EXPECT_EQ(type, B_STRING_TYPE);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(message.GetInfo("count", &type, &fixedSize), B_OK);
+  EXPECT_TRUE(fixedSize);
+  EXPECT_EQ(message.GetInfo("blob", &type, &fixedSize), B_OK);
+  EXPECT_FALSE(fixedSize);
+  EXPECT_EQ(message.GetInfo("nope", &type, &count), B_NAME_NOT_FOUND);
+
+  const char* name = nullptr;
+  EXPECT_EQ(message.GetInfo(B_ANY_TYPE, 2, &name, &type, &count), B_OK);
+  EXPECT_STREQ(name, "blob");
+  EXPECT_EQ(message.GetInfo(B_INT32_TYPE, 0, &name, &type, &count), B_OK);
+  EXPECT_STREQ(name, "count");
+  EXPECT_EQ(message.GetInfo(B_INT32_TYPE, 1, &name, &type), B_BAD_INDEX);
+  EXPECT_EQ(message.GetInfo(B_DOUBLE_TYPE, 0, &name, &type), B_BAD_TYPE);
+  EXPECT_EQ(message.GetInfo(B_ANY_TYPE, 3, &name, &type), B_BAD_INDEX);
+}
+
+TEST(MessageFields, ReplaceAndRemove) {
+  BMessage message(0x514B4C56);
+  message.AddString("name", "a");
+  message.AddString("name", "b");
+  message.AddInt32("count", 1);
+
+  EXPECT_EQ(message.ReplaceString("name", 1, "longer text"), B_OK);
+  EXPECT_STREQ(message.GetString("name"), "a");
+  std::string text;
+  message.FindString("name", 1, &text);
+  EXPECT_EQ(text, "longer text");
+  EXPECT_EQ(message.ReplaceString("name", 2, "c"), B_BAD_INDEX);
+  EXPECT_EQ(message.ReplaceInt32("name", 3), B_BAD_TYPE);
+  EXPECT_EQ(message.ReplaceInt32("nope", 3), B_NAME_NOT_FOUND);
+  EXPECT_EQ(message.ReplaceInt32("count", 3), B_OK);
+  EXPECT_EQ(message.GetInt32("count"), 3);
+
+  EXPECT_EQ(message.RemoveData("name", 0), B_OK);
+  EXPECT_STREQ(message.GetString("name"), "longer text");
+  EXPECT_EQ(message.RemoveData("name", 0), B_OK);  // the last value takes the field along
+  EXPECT_FALSE(message.HasString("name"));
+  EXPECT_EQ(message.CountNames(B_ANY_TYPE), 1);
+  EXPECT_EQ(message.RemoveData("count", 1), B_BAD_INDEX);
+  EXPECT_EQ(message.RemoveName("nope"), B_NAME_NOT_FOUND);
+
+  message.AddString("other", "x");
+  EXPECT_EQ(message.Rename("other", "count"), B_NAME_IN_USE);
+  EXPECT_EQ(message.Rename("other", "renamed"), B_OK);
+  EXPECT_STREQ(message.GetString("renamed"), "x");
+
+  message.MakeEmpty();
+  EXPECT_TRUE(message.IsEmpty());
+  EXPECT_EQ(message.what, 0x514B4C56u);
+}
+
+TEST(MessageFields, NestedMessagesAndSystemCodes) {
+  BMessage inner(0x494E4E52);
+  inner.AddString("name", "x");
+  BMessage outer(B_REPLY);
+  ASSERT_EQ(outer.AddMessage("result", &inner), B_OK);
+  inner.AddString("name", "changed after adding");
+
+  BMessage found;
+  ASSERT_EQ(outer.FindMessage("result", &found), B_OK);
+  EXPECT_EQ(found.what, 0x494E4E52u);
+  type_code type = 0;
+  int32 count = 0;
+  found.GetInfo("name", &type, &count);
+  EXPECT_EQ(count, 1);
+
+  EXPECT_TRUE(BMessage(B_QUIT_REQUESTED).IsSystem());
+  EXPECT_TRUE(BMessage(B_PULSE).IsSystem());
+  EXPECT_FALSE(BMessage(B_REPLY).IsSystem());
+  EXPECT_FALSE(BMessage(0x5F517271).IsSystem());
+}
+
+}  // namespace

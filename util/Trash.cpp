@@ -1,0 +1,105 @@
+#include "util/Trash.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "storage/FindDirectory.h"
+#include "storage/Node.h"
+#include "storage/Path.h"
+#include "storage/TrashInfo.h"
+
+const char* const kAttrOriginalPath = "_trk/original_path";
+
+namespace {
+
+// Candidate destinations are at most this long, terminator included.
+const int kCandidatePathSize = 1023;
+
+// True when no entry of any kind is at Path; false with *Status set when the
+// question cannot be answered.
+bool EntryIsFree(const char* Path, status_t* Status) {
+  struct stat Info;
+  if (lstat(Path, &Info) == 0) return false;
+  *Status = errno == ENOENT ? B_OK : StatusFromErrno(errno);
+  return *Status == B_OK;
+}
+
+// Moves From to To unless something is already at To (on file systems that
+// can tell; the others get a plain rename).
+status_t MoveWithoutReplacing(const char* From, const char* To) {
+  if (renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE) == 0) return B_OK;
+  if (errno == EINVAL && rename(From, To) == 0) return B_OK;
+  return StatusFromErrno(errno);
+}
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) {
+  return strncmp(Text.c_str(), Prefix.c_str(), Prefix.size()) == 0;
+}
+
+}  // namespace
+
+status_t trash(const char* f) {
+  if (f == nullptr || *f == 0) return B_BAD_VALUE;
+
+  // 1-2. The Trash of f's volume.
+  std::string TrashPath;
+  status_t Status = find_directory(B_TRASH_DIRECTORY, &TrashPath, false, f);
+  if (Status != B_OK) return Status;
+
+  // 3-5. The item itself, unless it is already thrown away.
+  BNode Node(f);
+  if ((Status = Node.InitCheck()) != B_OK) return Status;
+  attr_info Info;
+  if (Node.GetAttrInfo(kAttrOriginalPath, &Info) == B_OK) return HAIKU_EALREADY;
+  if (StartsWith(f, TrashPath)) return HAIKU_EALREADY;
+
+  // 6. Its former absolute path; a relative f is checked against the Trash
+  // again in that form.
+  std::string FormerPath, LeafName;
+  if ((Status = GetEntryPath(f, &FormerPath, &LeafName)) != B_OK) return Status;
+  if (StartsWith(FormerPath, TrashPath)) return HAIKU_EALREADY;
+
+  // 7. The Trash directory.
+  struct stat TrashInfo;
+  if (stat(TrashPath.c_str(), &TrashInfo) != 0) return StatusFromErrno(errno);
+  if (!S_ISDIR(TrashInfo.st_mode)) return B_NOT_A_DIRECTORY;
+
+  // 8-9. The first free name: "leaf", then "leaf 1", "leaf 2"... Its info
+  // entry is made first and exclusively, so no other program can take the
+  // name; the move never replaces anything.
+  for (int32 nr = 0; nr < INT32_MAX; nr++) {
+    char Candidate[kCandidatePathSize];
+    int Length = nr == 0 ? snprintf(Candidate, sizeof Candidate, "%s/%s", TrashPath.c_str(),
+                                    LeafName.c_str())
+                         : snprintf(Candidate, sizeof Candidate, "%s/%s %d", TrashPath.c_str(),
+                                    LeafName.c_str(), (int)nr);
+    if (Length < 0 || Length >= kCandidatePathSize) return B_NAME_TOO_LONG;
+    if (!EntryIsFree(Candidate, &Status)) {
+      if (Status != B_OK) return Status;
+      continue;
+    }
+    const char* Name = Candidate + TrashPath.size() + 1;
+    Status = create_trash_info(TrashPath.c_str(), Name, FormerPath.c_str());
+    if (Status == B_FILE_EXISTS) continue;
+    if (Status != B_OK) return Status;
+
+    Status = MoveWithoutReplacing(FormerPath.c_str(), Candidate);
+    if (Status != B_OK) {
+      remove_trash_info(TrashPath.c_str(), Name);
+      if (Status == B_FILE_EXISTS) continue;  // taken since the check
+      return Status;
+    }
+
+    // 10. The former path goes with the node, which has moved along.
+    ssize_t Written =
+        Node.WriteAttr(kAttrOriginalPath, B_STRING_TYPE, 0, FormerPath.c_str(), FormerPath.size() + 1);
+    if (Written < 0) return (status_t)Written;
+    return B_OK;
+  }
+  return B_ERROR;
+}
