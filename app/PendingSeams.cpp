@@ -9,12 +9,5 @@
 #include "model/Field.h"
 
 
-// ---- command-scripting: Command and Field scripting
-void Command::MessageReceived(BMessage* MessagePntr) {
-  BaseChangeScriptable::MessageReceived(MessagePntr);
-}
-void Field::MessageReceived(BMessage* MessagePntr) {
-  BaseChangeScriptable::MessageReceived(MessagePntr);
-}
 // ---- core: the About box, until the usage listing it shows is in
 void KalvaneApp::AboutRequested() {}  // shows nothing yet
