@@ -54,9 +54,15 @@ void LoadModelFilesFrom(KalvaneApp* AppPntr, directory_which Which) {
 void BackUpSettingsFile(int DirectoryFd) {
   if (g_SettingsFileUnreadableAtLoad)
     renameat(DirectoryFd, kSettingsBackupFileName, DirectoryFd, kSettingsOldBackupFileName);
-  unlinkat(DirectoryFd, kSettingsBackupFileName, 0);
-  if (linkat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName, 0) != 0 &&
-      errno != ENOENT)
+  auto LinkAsBackup = [DirectoryFd] {
+    return linkat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName, 0);
+  };
+  int Result = LinkAsBackup();
+  if (Result != 0 && errno == EEXIST) {  // the older backup gives way
+    unlinkat(DirectoryFd, kSettingsBackupFileName, 0);
+    Result = LinkAsBackup();
+  }
+  if (Result != 0 && errno != ENOENT)  // ENOENT: no settings file to keep
     renameat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName);
 }
 

@@ -130,7 +130,7 @@ status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
   std::string DataHome;
   status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome);
   if (Status != B_OK) return Status;
-  dev_t HomeDevice;
+  dev_t HomeDevice = 0;
   if ((Status = DeviceOf(DataHome, &HomeDevice)) != B_OK) return Status;
   if (Item.st_dev == HomeDevice) return find_home_trash_directory(filesPath);
 

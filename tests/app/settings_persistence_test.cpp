@@ -15,6 +15,8 @@ std::vector<std::string> CommandNamesInFile(const std::string& Path) {
 }
 
 TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirectory) {
+  // A backup without a settings file (the file was deleted) stays as it is.
+  WriteFileBytes(SettingsPath(kSettingsBackupFileName), "an earlier backup");
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(m_App->LoadSaveSettings(false), B_OK);
@@ -23,7 +25,7 @@ TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirector
   EXPECT_TRUE(m_App->m_CommandMap.empty());
   EXPECT_EQ(m_App->m_ModelMap.size(), 5u);  // the built-in ones
   EXPECT_FALSE(FileExists(SettingsPath(kSettingsNewFileName)));
-  EXPECT_FALSE(FileExists(SettingsPath(kSettingsBackupFileName)));
+  EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsBackupFileName)), "an earlier backup");
 
   BMessage Saved = ReadMessageFile(SettingsPath());
   EXPECT_EQ(Saved.what, kSettingsWhatCode);

@@ -1,0 +1,162 @@
+// The poll: one step of a Command's run state machine per pulse.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/KalvaneApp.h"
+#include "exec/CurrentTimeAsString.h"
+#include "model/Command.h"
+
+static const int READ_CHUNK_SIZE = 65536;
+static const int32 POLL_THRESHOLD = 3;
+
+// The status that is compared with 0 and logged: the exit code of a normal
+// exit, 128 plus the signal number for a shell killed by a signal.
+static int32 StatusFromWait(int WaitStatus) {
+  if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
+  if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
+  return -1;
+}
+
+static void StartChildren(Command& Parent) {
+  for (Command* ChildPntr : Parent.m_CommandChildren) ChildPntr->ParentCommandFinished();
+}
+
+// Moves a chunk of output into the log; once the output has ended,
+// collects the shell's status.
+static void PollRunning(Command& Running) {
+  int& ReadEnd = Running.m_PipeStdOutFromChild[0];
+  if (ReadEnd != -1) {
+    char Buffer[READ_CHUNK_SIZE];
+    ssize_t Count = read(ReadEnd, Buffer, sizeof(Buffer));
+    if (Count > 0) {
+      Running.AppendLogText(Buffer, static_cast<int32>(Count));
+      return;
+    }
+    // No output yet while some process still holds the writing side.
+    if (Count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    close(ReadEnd);
+    ReadEnd = -1;
+  }
+
+  // Without a process id, waitpid would reap any child of the application.
+  int WaitStatus = 0;
+  pid_t Result = -1;
+  if (Running.m_ChildProcessID > 0) Result = waitpid(Running.m_ChildProcessID, &WaitStatus, WNOHANG);
+  if (Result == 0) return;
+  Running.m_ChildProcessExitCode = Result > 0 ? StatusFromWait(WaitStatus) : -1;
+  Running.m_ChildProcessID = -1;
+  if (Running.m_ChildProcessExitCode == 0) StartChildren(Running);
+  Running.m_NoChildrenPollCount = 0;
+  Running.m_CommandState = CS_WAIT_SUBSIDIARY;
+  Running.ChangeHappened(false);
+}
+
+// Finishes the run once no subsidiary child has been busy for three polls.
+static void PollWaitSubsidiary(Command& Waiting) {
+  bool Busy = false;
+  for (Command* ChildPntr : Waiting.m_CommandChildren)
+    if (ChildPntr->IsSubsidiary() && ChildPntr->IsRunningOrWaiting()) Busy = true;
+  Waiting.m_NoChildrenPollCount = Busy ? 0 : Waiting.m_NoChildrenPollCount + 1;
+  if (Waiting.m_NoChildrenPollCount < POLL_THRESHOLD) return;
+
+  // The family's status: this run's own, else the first failing
+  // subsidiary's.
+  for (Command* ChildPntr : Waiting.m_CommandChildren)
+    if (ChildPntr->IsSubsidiary() && Waiting.m_ChildProcessExitCode == 0)
+      Waiting.m_ChildProcessExitCode = ChildPntr->m_ChildProcessExitCode;
+
+  char Message[2048];
+  snprintf(Message, sizeof(Message),
+           "%s \"%s\" finished on %s.\nIt provided an exit code of %d (by convention zero means "
+           "OK).\n",
+           Waiting.IsSubsidiary() ? "Subcommand" : "Command", Waiting.Name(),
+           CurrentTimeAsString(), static_cast<int>(Waiting.m_ChildProcessExitCode));
+  Waiting.AppendLogText(Message, -1);
+
+  // For a top-level Command this ends the file logging of the whole family.
+  if (Waiting.m_LogFile != -1) {
+    close(Waiting.m_LogFile);
+    Waiting.m_LogFile = -1;
+  }
+  Waiting.m_CommandState = CS_READY_TO_RUN;
+  Waiting.ChangeHappened(false);
+}
+
+static bool SameMinute(const tm& A, const tm& B) {
+  return A.tm_min == B.tm_min && A.tm_hour == B.tm_hour && A.tm_mday == B.tm_mday &&
+         A.tm_mon == B.tm_mon && A.tm_year == B.tm_year && A.tm_isdst == B.tm_isdst;
+}
+
+static bool NeverStarted(const tm& LastStart) {
+  return LastStart.tm_year == 0 && LastStart.tm_min == 0 && LastStart.tm_hour == 0 &&
+         LastStart.tm_mday == 0 && LastStart.tm_mon == 0;
+}
+
+static bool TriggerFired(Command& Ready, const tm* CurrentTime) {
+  switch (Ready.m_TriggerType) {
+    case TRG_NAMED_COMMAND: {
+      bool Fired = Ready.m_TriggerNamedCommandHasFinished;
+      Ready.m_TriggerNamedCommandHasFinished = false;
+      return Fired;
+    }
+    case TRG_CRON:
+      // At most once in a local minute; the repeated hour when daylight
+      // saving ends differs in its flag.
+      return CurrentTime != nullptr && !SameMinute(*CurrentTime, Ready.m_LastRunStartTime) &&
+             Ready.m_TriggerCronBits.TimeMatches(CurrentTime);
+    case TRG_REBOOT:
+      return NeverStarted(Ready.m_LastRunStartTime);
+    default:
+      return false;
+  }
+}
+
+// A disabled subsidiary runs nothing but lets its own children go on.
+static void PartialRun(Command& Skipped) {
+  char Message[2048];
+  snprintf(Message, sizeof(Message), "Subcommand \"%s\" is disabled, actions skipped on %s.\n",
+           Skipped.Name(), CurrentTimeAsString());
+  Skipped.AppendLogText(Message, -1);
+  Skipped.m_NoChildrenPollCount = 0;
+  Skipped.m_CommandState = CS_WAIT_SUBSIDIARY;
+  Skipped.ChangeHappened(false);
+  StartChildren(Skipped);
+}
+
+// The start goes through the application's scripting like any client's
+// request, with all of its checks; nobody waits for the reply.
+static void PostStartRequest(Command& Ready) {
+  if (g_App == nullptr) return;
+  BMessage Request(B_EXECUTE_PROPERTY);
+  Request.AddSpecifier("Run");
+  Request.AddSpecifier("Command", Ready.Name());
+  g_App->PostMessage(&Request);
+}
+
+static void PollReadyToRun(Command& Ready, const tm* CurrentTime) {
+  if (!TriggerFired(Ready, CurrentTime)) return;
+  if (Ready.m_Disabled) {
+    if (Ready.IsSubsidiary()) PartialRun(Ready);
+    return;
+  }
+  PostStartRequest(Ready);
+}
+
+void Command::PollAndUpdate(const tm* CurrentTime) {
+  switch (m_CommandState) {
+    case CS_RUNNING:
+      PollRunning(*this);
+      break;
+    case CS_WAIT_SUBSIDIARY:
+      PollWaitSubsidiary(*this);
+      break;
+    case CS_READY_TO_RUN:
+      PollReadyToRun(*this, CurrentTime);
+      break;
+    default:
+      break;
+  }
+}

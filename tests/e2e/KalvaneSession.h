@@ -1,0 +1,45 @@
+// A real kalvane process in a folder of its own (HOME, XDG_* and TMPDIR
+// all point inside it), driven through kalvanectl as a user would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct CtlResult {
+  int ExitCode = -1;
+  std::string Output;  // standard output and standard error together
+};
+
+class KalvaneSession {
+ public:
+  KalvaneSession();
+  ~KalvaneSession();  // stops the application if it still runs, removes the folder
+
+  // Starts kalvane and waits until it answers; false when it did not.
+  bool Start();
+  // Runs kalvanectl with these words.
+  CtlResult Ctl(const std::vector<std::string>& Words) const;
+  // Sends a signal and waits for the exit; returns the exit status, or -1.
+  int SignalAndWait(int Signal, int TimeoutSeconds = 20);
+  // Waits for the exit after a quit request.
+  int WaitForExit(int TimeoutSeconds = 20);
+  bool IsRunning() const { return m_Pid > 0; }
+
+  const std::string& Home() const { return m_Home; }
+  std::string SettingsFile() const;
+  std::string Stdout() const;  // what the application printed so far
+  std::string Stderr() const;
+
+ private:
+  std::vector<std::string> Environment() const;
+
+  std::string m_Home;
+  pid_t m_Pid = -1;
+  int m_Runs = 0;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& Path);
+bool FileExists(const std::string& Path);

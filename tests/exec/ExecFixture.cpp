@@ -1,0 +1,155 @@
+#include "ExecFixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "app/StdFilesLock.h"
+
+ExecTestApp* ExecFixture::s_AppPntr = nullptr;
+std::string ExecFixture::s_HomeDirectory;
+const tm ExecFixture::s_Noon = MakeTime(2031, 6, 15, 12, 0);
+
+tm MakeTime(int Year, int Month, int Day, int Hour, int Minute, int IsDst) {
+  tm Time{};
+  Time.tm_year = Year - 1900;
+  Time.tm_mon = Month - 1;
+  Time.tm_mday = Day;
+  Time.tm_hour = Hour;
+  Time.tm_min = Minute;
+  Time.tm_isdst = IsDst;
+  time_t Seconds = timegm(&Time);  // fills in the day of the week
+  gmtime_r(&Seconds, &Time);
+  Time.tm_isdst = IsDst;
+  return Time;
+}
+
+std::string WithoutTimeStamps(const std::string& Log) {
+  static const std::regex TimeStamp("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                    "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+  return std::regex_replace(Log, TimeStamp, "<T>");
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream Input(Path, std::ios::binary);
+  std::stringstream Contents;
+  Contents << Input.rdbuf();
+  return Contents.str();
+}
+
+void ExecFixture::SetUpTestSuite() {
+  char Template[] = "/tmp/kalvane-exec-XXXXXX";
+  ASSERT_NE(mkdtemp(Template), nullptr);
+  s_HomeDirectory = Template;
+  for (const char* Variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                               "TMPDIR"})
+    setenv(Variable, s_HomeDirectory.c_str(), 1);
+  g_LockStdFilesPntr = new BLocker("Std-In-Out-Err Changed Lock");
+  s_AppPntr = new ExecTestApp;
+  g_App = s_AppPntr;
+}
+
+void ExecFixture::TearDownTestSuite() {
+  delete s_AppPntr;
+  g_App = nullptr;
+  s_AppPntr = nullptr;
+  delete g_LockStdFilesPntr;
+  g_LockStdFilesPntr = nullptr;
+  std::string Remove = "rm -rf '" + s_HomeDirectory + "'";
+  EXPECT_EQ(system(Remove.c_str()), 0);
+}
+
+void ExecFixture::SetUp() { g_QuitCountdown = -1; }
+
+void ExecFixture::TearDown() {
+  // Leave no run behind for the next test, and start nothing new.
+  char ErrorText[2048];
+  for (auto& Entry : s_AppPntr->m_CommandMap) {
+    Entry.second->m_TriggerType = TRG_MANUAL;
+    if (Entry.second->m_ChildProcessID > 0)
+      Entry.second->StopCommand(ErrorText, sizeof(ErrorText));
+  }
+  TakeStartRequests();
+  EXPECT_TRUE(PulseUntilAllReady());
+  s_AppPntr->DeleteAllCommands();
+  m_StartRequests.clear();
+  m_StartFailures.clear();
+  g_QuitCountdown = -1;
+}
+
+Command* ExecFixture::Add(const char* Name, const char* Line, const char* Trigger,
+                          bool Subsidiary) {
+  Command* CommandPntr = new Command(Name);
+  CommandPntr->m_Template = Line;
+  CommandPntr->m_CommandLine = Line;
+  CommandPntr->m_Trigger = Trigger;
+  CommandPntr->ParseTriggerString();
+  CommandPntr->m_Subsidiary = Subsidiary;
+  s_AppPntr->InternalAddCommandGuts(CommandPntr, nullptr, 0);
+  return CommandPntr;
+}
+
+void ExecFixture::Ready() {
+  s_AppPntr->RecalculateAncestry();
+  for (auto& Entry : s_AppPntr->m_CommandMap) Entry.second->m_CommandState = CS_READY_TO_RUN;
+}
+
+std::vector<std::string> ExecFixture::TakeStartRequests() {
+  std::vector<std::string> Names;
+  ExecTestApp::QueuedMessage Queued;
+  while (s_AppPntr->TakeQueued(&Queued)) {
+    BMessage* RequestPntr = Queued.message.get();
+    EXPECT_EQ(RequestPntr->what, static_cast<uint32>(B_EXECUTE_PROPERTY));
+    BMessage RunSpecifier, CommandSpecifier;
+    EXPECT_EQ(RequestPntr->FindMessage("specifiers", 0, &RunSpecifier), B_OK);
+    EXPECT_EQ(RequestPntr->FindMessage("specifiers", 1, &CommandSpecifier), B_OK);
+    EXPECT_EQ(RunSpecifier.what, static_cast<uint32>(B_DIRECT_SPECIFIER));
+    EXPECT_STREQ(RunSpecifier.GetString("property", ""), "Run");
+    EXPECT_EQ(CommandSpecifier.what, static_cast<uint32>(B_NAME_SPECIFIER));
+    EXPECT_STREQ(CommandSpecifier.GetString("property", ""), "Command");
+    Names.push_back(CommandSpecifier.GetString("name", ""));
+  }
+  return Names;
+}
+
+void ExecFixture::Pulse(const tm& Time) {
+  for (auto& Entry : s_AppPntr->m_CommandMap) Entry.second->PollAndUpdate(&Time);
+
+  for (const std::string& Name : TakeStartRequests()) {
+    m_StartRequests.push_back(Name);
+    Command* TargetPntr = s_AppPntr->InternalFindCommand(Name.c_str());
+    ASSERT_NE(TargetPntr, nullptr) << Name;
+    char ErrorText[2048];
+    if (TargetPntr->StartRun(ErrorText, sizeof(ErrorText)) != B_OK)
+      m_StartFailures.push_back(ErrorText);
+  }
+}
+
+bool ExecFixture::PulseUntil(const std::function<bool()>& Done, double Seconds) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > Deadline) return false;
+    Pulse(s_Noon);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool ExecFixture::PulseUntilAllReady(double Seconds) {
+  return PulseUntil(
+      [] {
+        for (auto& Entry : s_AppPntr->m_CommandMap)
+          if (Entry.second->IsRunningOrWaiting()) return false;
+        return true;
+      },
+      Seconds);
+}
+
+bool ExecFixture::PulseUntilState(Command* CommandPntr, CommandStateEnum State, double Seconds) {
+  return PulseUntil([=] { return CommandPntr->m_CommandState == State; }, Seconds);
+}
