@@ -16,5 +16,3 @@ void Command::MessageReceived(BMessage* MessagePntr) {
 void Field::MessageReceived(BMessage* MessagePntr) {
   BaseChangeScriptable::MessageReceived(MessagePntr);
 }
-// ---- core: the About box, until the usage listing it shows is in
-void KalvaneApp::AboutRequested() {}  // shows nothing yet

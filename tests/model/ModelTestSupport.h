@@ -10,19 +10,19 @@
 
 #include "app/KalvaneApp.h"
 
-// Points the platform's directories into a fresh temporary folder, so that
-// no test touches the user's files.
+// Points the platform's directories into this program's own temporary
+// folder, so that no test touches the user's files. Set again before each
+// test, since other fixtures of the program point them elsewhere.
 inline void IsolateEnvironment() {
-  static const bool Done = [] {
+  static const std::string Root = [] {
     char Template[] = "/tmp/kalvane-model-tests-XXXXXX";
-    const char* Root = mkdtemp(Template);
-    if (Root == nullptr) return false;
-    for (const char* Variable :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-      setenv(Variable, Root, 1);
-    return true;
+    const char* Made = mkdtemp(Template);
+    return std::string(Made != nullptr ? Made : "");
   }();
-  ASSERT_TRUE(Done);
+  ASSERT_FALSE(Root.empty());
+  for (const char* Variable :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+    setenv(Variable, Root.c_str(), 1);
 }
 
 // Each test gets its own application object in g_App.
