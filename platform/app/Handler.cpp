@@ -75,6 +75,7 @@ void BHandler::MessageReceived(BMessage* message) {
   if (message->what != B_MESSAGE_NOT_UNDERSTOOD && message->HasSpecifiers()) {
     std::printf("BHandler %s: MessageReceived() couldn't understand the message:\n",
                 m_HasName ? m_Name.c_str() : "(null)");
+    message->PrintToStream();
     std::fflush(stdout);
     message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
   }

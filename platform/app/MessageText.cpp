@@ -74,10 +74,11 @@ bool NumberText(type_code type, const std::string& item, std::string* text) {
   switch (type) {
     case B_INT32_TYPE:
     case B_SIZE_T_TYPE:
-      // Haiku's hey shows the decimal digits again in the hex slot.
+      // Haiku's hey shows the decimal digits again in the hex slot; the
+      // true hexadecimal is shown here.
       if (!Take(item, &i32))
         return false;
-      *text = Format("%" PRId32 " (0x%08" PRId32 ")", i32, i32);
+      *text = Format("%" PRId32 " (0x%08" PRIx32 ")", i32, uint32(i32));
       return true;
     case B_UINT32_TYPE:
       if (!Take(item, &u32))

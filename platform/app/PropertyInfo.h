@@ -67,8 +67,8 @@ class BPropertyInfo {
   // Reads a flattened table in either byte order, checking every size; the
   // object then owns copies of the strings.
   status_t Unflatten(type_code code, const void* buffer, ssize_t size);
-  // The table as hey prints it as the content of a value line: it starts
-  // with a line break and ends with one.
+  // The table as hey prints it, each line ended by a line break; in a
+  // value line hey puts a line break before it.
   std::string ToString() const;
 
  private:

@@ -75,7 +75,7 @@ std::string ValueRow(const value_info& value) {
 }  // namespace
 
 std::string BPropertyInfo::ToString() const {
-  std::string text = "\n" + std::string(8, ' ') + "property" + std::string(3, ' ') + "commands" +
+  std::string text = std::string(8, ' ') + "property" + std::string(3, ' ') + "commands" +
                      std::string(28, ' ') + "specifiers" + std::string(14, ' ') + "types\n";
   text += std::string(99, '-') + "\n";
   for (int32 i = 0; i < CountProperties(); ++i) text += PropertyRow(m_Properties[i]);

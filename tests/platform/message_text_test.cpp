@@ -23,7 +23,7 @@ TEST(MessageText, RepliesAsHeyPrintsThem) {
   EXPECT_EQ(quit.ToString(),
             "BMessage(B_REPLY):\n"
             "   \"result\" (B_BOOL_TYPE) : TRUE\n"
-            "   \"thread\" (B_INT32_TYPE) : 1234 (0x00001234)\n");
+            "   \"thread\" (B_INT32_TYPE) : 1234 (0x000004d2)\n");
 
   BMessage inner(kQKLV);
   inner.AddString("name", "x");
@@ -50,7 +50,7 @@ TEST(MessageText, ContentOfEachType) {
     const char* line;
   } cases[] = {
       {"int32 -1", [](BMessage* m) { m->AddInt32("v", -1); },
-       "\"v\" (B_INT32_TYPE) : -1 (0x-0000001)"},
+       "\"v\" (B_INT32_TYPE) : -1 (0xffffffff)"},
       {"uint32", [](BMessage* m) { m->AddUInt32("v", 42); },
        "\"v\" (B_UINT32_TYPE) : 42 (0x0000002a)"},
       {"int64", [](BMessage* m) { m->AddInt64("v", 42); }, "\"v\" (B_INT64_TYPE) : 42 (0x2a)"},

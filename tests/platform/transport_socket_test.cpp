@@ -1,0 +1,243 @@
+// The scripting socket: frames in and out, bad frames, slow and foreign
+// clients, and that nothing a client does stalls the loop.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/Frame.h"
+#include "application_fixture.h"
+
+namespace {
+
+int Connect(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SendMessage(int fd, const BMessage& message) {
+  std::string frame;
+  ASSERT_EQ(make_frame(message, &frame), B_OK);
+  ASSERT_EQ(send_frame(fd, frame, 2000000), B_OK);
+}
+
+void SendBytes(int fd, const std::string& bytes) { ASSERT_EQ(send_frame(fd, bytes, 2000000), B_OK); }
+
+BMessage Receive(int fd, bigtime_t timeout = 2000000) {
+  std::string body;
+  BMessage reply;
+  EXPECT_EQ(receive_frame(fd, &body, timeout), B_OK);
+  EXPECT_EQ(reply.Unflatten(body.data(), body.size()), B_OK);
+  return reply;
+}
+
+// True when the peer closes the connection within two seconds.
+bool ClosedByPeer(int fd) {
+  char byte;
+  for (int i = 0; i < 400; ++i) {
+    ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+    if (got == 0) return true;
+    if (got < 0 && errno != EAGAIN) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+BMessage GetGreeting() {
+  BMessage request(B_GET_PROPERTY);
+  request.AddSpecifier("Greeting");
+  return request;
+}
+
+std::string LengthWord(uint32 size) {
+  std::string word(4, '\0');
+  for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(size >> (8 * i));
+  return word;
+}
+
+class TransportSocket : public ::testing::Test {
+ protected:
+  TempRuntimeDir m_Runtime;
+  RunningApp m_Running;
+  std::string Path() { return m_Running.App().SocketPath(); }
+
+  // The loop still answers a fresh client promptly.
+  void ExpectResponsive() {
+    int fd = Connect(Path());
+    ASSERT_GE(fd, 0);
+    bigtime_t start = system_time();
+    SendMessage(fd, GetGreeting());
+    EXPECT_STREQ(Receive(fd).GetString("result"), "hello");
+    EXPECT_LT(system_time() - start, 200000);
+    close(fd);
+  }
+};
+
+TEST_F(TransportSocket, AnswersRequestsInTurnOnOneConnection) {
+  int fd = Connect(Path());
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < 3; ++i) {
+    SendMessage(fd, GetGreeting());
+    BMessage reply = Receive(fd);
+    EXPECT_EQ(reply.what, B_REPLY);
+    EXPECT_STREQ(reply.GetString("result"), "hello");
+  }
+  // Two requests sent at once are answered in order.
+  BMessage set(B_SET_PROPERTY);
+  set.AddSpecifier("Greeting");
+  set.AddString("data", "hi");
+  std::string both, frame;
+  make_frame(set, &frame);
+  both += frame;
+  make_frame(GetGreeting(), &frame);
+  both += frame;
+  SendBytes(fd, both);
+  EXPECT_EQ(Receive(fd).what, B_REPLY);
+  EXPECT_STREQ(Receive(fd).GetString("result"), "hi");
+  close(fd);
+}
+
+TEST_F(TransportSocket, BadFramesAreAnsweredAndClosed) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    status_t error;
+  };
+  const Case cases[] = {
+      {"not a message", LengthWord(10) + "0123456789", B_NOT_A_MESSAGE},
+      {"empty frame", LengthWord(0), B_BAD_DATA},
+      {"over 16 MiB", LengthWord(kMaxFrameSize + 1), B_BAD_VALUE},
+  };
+  for (const Case& c : cases) {
+    int fd = Connect(Path());
+    ASSERT_GE(fd, 0);
+    SendBytes(fd, c.bytes);
+    BMessage reply = Receive(fd);
+    EXPECT_EQ(reply.what, B_MESSAGE_NOT_UNDERSTOOD) << c.label;
+    EXPECT_NE(reply.GetInt32("error", B_OK), B_OK) << c.label;
+    EXPECT_TRUE(reply.HasString("message")) << c.label;
+    EXPECT_TRUE(ClosedByPeer(fd)) << c.label;
+    close(fd);
+  }
+  ExpectResponsive();
+  EXPECT_STREQ(Request(&m_Running.App(), GetGreeting()).GetString("result"), "hello");
+}
+
+TEST_F(TransportSocket, UnansweredRequestGetsNoReply) {
+  int fd = Connect(Path());
+  BMessage silent(B_EXECUTE_PROPERTY);
+  silent.AddSpecifier("Silent");
+  SendMessage(fd, silent);
+  EXPECT_EQ(Receive(fd).what, B_NO_REPLY);
+  close(fd);
+}
+
+TEST_F(TransportSocket, HalfClosedClientStillGetsItsReply) {
+  int fd = Connect(Path());
+  SendMessage(fd, GetGreeting());
+  shutdown(fd, SHUT_WR);
+  EXPECT_STREQ(Receive(fd).GetString("result"), "hello");
+  EXPECT_TRUE(ClosedByPeer(fd));
+  close(fd);
+}
+
+TEST_F(TransportSocket, SlowClientLosesItsReplyWithoutStallingTheLoop) {
+  int slow = Connect(Path());
+  ASSERT_GE(slow, 0);
+  BMessage big(B_GET_PROPERTY);
+  big.AddSpecifier("Big");
+  big.AddInt32("data", 8 * 1024 * 1024);  // far more than the socket buffers hold
+  SendMessage(slow, big);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ExpectResponsive();
+  // The reply was sent with a 300 ms time-out: past it the connection goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  size_t total = 0;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = recv(slow, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got <= 0) break;
+    total += static_cast<size_t>(got);
+  }
+  EXPECT_LT(total, 8u * 1024 * 1024);
+  EXPECT_TRUE(ClosedByPeer(slow));
+  close(slow);
+  ExpectResponsive();
+}
+
+TEST_F(TransportSocket, QuitOverTheSocket) {
+  int fd = Connect(Path());
+  SendMessage(fd, BMessage(B_QUIT_REQUESTED));
+  BMessage reply = Receive(fd);
+  EXPECT_TRUE(reply.GetBool("result", false));
+  EXPECT_TRUE(reply.HasData("thread", B_INT32_TYPE));
+  EXPECT_TRUE(Eventually([&] { return m_Running.LoopEnded(); }));
+  close(fd);
+}
+
+std::set<int> OpenDescriptors() {
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    open.insert(std::stoi(entry.path().filename().string()));
+  return open;
+}
+
+TEST(TransportDescriptors, EveryDescriptorIsCloseOnExec) {
+  std::set<int> before = OpenDescriptors();
+  TempRuntimeDir runtime;
+  RunningApp running;
+  int fd = Connect(running.App().SocketPath());
+  SendMessage(fd, GetGreeting());
+  Receive(fd);
+  int checked = 0;
+  for (int open : OpenDescriptors()) {
+    int flags = fcntl(open, F_GETFD);
+    if (before.count(open) != 0 || flags < 0) continue;  // not ours, or the listing's own
+    EXPECT_TRUE(flags & FD_CLOEXEC) << "descriptor " << open;
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);  // eventfd, signalfd, lock, listener, connection
+  close(fd);
+}
+
+TEST_F(TransportSocket, AnotherUsersConnectionIsRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  // Open the way for the other user, so that only the credential check
+  // stands between it and the application.
+  std::string folder = std::filesystem::path(Path()).parent_path();
+  chmod(m_Runtime.Path().c_str(), 0755);
+  chmod(folder.c_str(), 0755);
+  chmod(Path().c_str(), 0777);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    int fd = Connect(Path());
+    if (fd < 0) _exit(4);
+    std::string frame;
+    make_frame(GetGreeting(), &frame);
+    send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    char byte;
+    // Refused: the application closes without a word.
+    _exit(recv(fd, &byte, 1, 0) <= 0 ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(folder.c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectResponsive();
+}
+
+}  // namespace
