@@ -41,9 +41,10 @@ TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
 
 TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
   RunningApp running;
+  thread_id loop = running.App().Thread();
   BMessage reply = Request(&running.App(), BMessage(B_QUIT_REQUESTED));
   EXPECT_TRUE(reply.GetBool("result", false));
-  EXPECT_EQ(reply.GetInt32("thread", 0), running.App().Thread());
+  EXPECT_EQ(reply.GetInt32("thread", 0), loop);
   EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); }));
 }
 
