@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -68,9 +69,10 @@ class KalvanectlEndToEnd : public ::testing::Test {
     std::filesystem::remove_all(m_Dir);
   }
 
-  Result Ctl(std::vector<std::string> args) {
+  // Runs kalvanectl; tag keeps the output files of concurrent runs apart.
+  Result Ctl(std::vector<std::string> args, const std::string& tag = "") {
     args.insert(args.begin(), std::string(KALVANE_BIN_DIR) + "/kalvanectl");
-    std::string outPath = m_Dir + "/out", errPath = m_Dir + "/err";
+    std::string outPath = m_Dir + "/out" + tag, errPath = m_Dir + "/err" + tag;
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = Spawn(args, out, err);
@@ -131,6 +133,27 @@ TEST_F(KalvanectlEndToEnd, ValuesTravelTyped) {
   Result code = Ctl({"Echo", "x"});  // a four-character code and one value
   EXPECT_EQ(code.exitCode, 0);
   EXPECT_EQ(code.out, "Reply BMessage(B_NO_REPLY):\n\n");
+}
+
+TEST_F(KalvanectlEndToEnd, TimeOutAndALateReply) {
+  Result waited = Ctl({"-t", "0.3", "do", "Stash"});
+  EXPECT_EQ(waited.exitCode, 1);
+  EXPECT_EQ(waited.err, "kalvanectl: no reply from kalvane within 0.3 seconds\n");
+  // The kept request is answered after its client left; nothing breaks.
+  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+
+  // Kept and then released while its client still waits.
+  pid_t client = fork();
+  if (client == 0) {
+    Result kept = Ctl({"-o", "do", "Stash"}, "-client");
+    _exit(kept.out == "released\n" ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
+  int status = 0;
+  waitpid(client, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(KalvanectlEndToEnd, SuitesShowTheDecodedTables) {
