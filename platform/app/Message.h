@@ -202,4 +202,5 @@ class BMessage {
 
   friend class BMessageFlattener;
   friend class BMessageReader;
+  friend class BMessageText;
 };

@@ -25,7 +25,7 @@ class BMessageReader {
 
   // Adds a checked field to the message; items are appended with AddItem.
   status_t StartField(BMessage* message, std::string name, type_code type, bool fixedSize);
-  status_t AddItem(BMessage* message, std::string item);
+  status_t AddItem(BMessage* message, const unsigned char* item, size_t size);
 
   uint16 Read16(size_t offset) const;
   uint32 Read32(size_t offset) const;

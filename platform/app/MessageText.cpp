@@ -163,68 +163,71 @@ std::string PropertyInfoText(const std::string& item) {
   return "\n" + info.ToString();
 }
 
-void AppendFields(const BMessage& message, int level, std::string* out);
-
-// The value's line, and for a message the lines of that message below it.
-void AppendValue(const char* name, type_code type, const std::string& item, int level,
-                 std::string* out) {
-  *out += std::string(size_t(3 + 4 * level), ' ');
-  *out += "\"" + std::string(name) + "\" (" + code_display_name(type) + ") : ";
-
-  const BMessage* inner = nullptr;
-  BMessage unflattened;
-  std::string content;
-  if (item.empty()) {
-    // nothing after the colon
-  } else if (type == B_STRING_TYPE || type == B_MIME_TYPE || type == B_ASCII_TYPE) {
-    content = StringText(item);
-  } else if (type == B_BOOL_TYPE) {
-    content = item[0] != 0 ? "TRUE" : "FALSE";
-  } else if (type == B_MESSAGE_TYPE) {
-    if (unflattened.Unflatten(item.data(), item.size()) == B_OK) {
-      content = "what=" + code_display_name(unflattened.what);
-      inner = &unflattened;
-    } else {
-      content = "error when unflattening";
-    }
-  } else if (type == B_REF_TYPE) {
-    content = "invalid entry_ref";  // no volume here resolves the platform's refs
-  } else if (type == B_PROPERTY_INFO_TYPE) {
-    content = PropertyInfoText(item);
-  } else if (type == B_COLOR_8_BIT_TYPE) {
-    content = ColorText(item);
-  } else if (!NumberText(type, item, &content)) {
-    content = BytesText(item);
-    // An archived previous version is shown as the message it is.
-    if (type == B_RAW_TYPE && strcmp(name, "_previous_") == 0 &&
-        unflattened.Unflatten(item.data(), item.size()) == B_OK)
-      inner = &unflattened;
-  }
-  *out += content + "\n";
-  if (inner != nullptr)
-    AppendFields(*inner, level + 1, out);
-}
-
-void AppendFields(const BMessage& message, int level, std::string* out) {
-  const char* name = nullptr;
-  type_code type = 0;
-  int32 count = 0;
-  for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-    for (int32 k = 0; k < count; k++) {
-      const void* data = nullptr;
-      ssize_t size = 0;
-      message.FindData(name, type, k, &data, &size);
-      AppendValue(name, type, std::string(static_cast<const char*>(data), size_t(size)), level,
-                  out);
-    }
-  }
-}
-
 }  // namespace
+
+// Writes the lines of a message's values. An inner message is printed from
+// its own unflattened copy; when the message being printed is such a copy,
+// each inner message's bytes are let go as soon as they are read, so that
+// deep nesting does not hold a copy of the same bytes at every level.
+class BMessageText {
+ public:
+  static void AppendFields(const BMessage& message, int level, std::string* out) {
+    for (const BMessage::Field& field : message.m_Fields) {
+      for (const std::string& item : field.values)
+        AppendValue(field, item, nullptr, level, out);
+    }
+  }
+
+ private:
+  static void AppendOwnedFields(BMessage&& message, int level, std::string* out) {
+    for (BMessage::Field& field : message.m_Fields) {
+      for (std::string& item : field.values)
+        AppendValue(field, item, &item, level, out);
+    }
+  }
+
+  // The value's line, and for a message the lines of that message below it.
+  static void AppendValue(const BMessage::Field& field, const std::string& item,
+                          std::string* releasable, int level, std::string* out) {
+    const type_code type = field.type;
+    *out += std::string(size_t(3 + 4 * level), ' ');
+    *out += "\"" + field.name + "\" (" + code_display_name(type) + ") : ";
+
+    bool hasInner = false;
+    BMessage inner;
+    std::string content;
+    if (item.empty()) {
+      // nothing after the colon
+    } else if (type == B_STRING_TYPE || type == B_MIME_TYPE || type == B_ASCII_TYPE) {
+      content = StringText(item);
+    } else if (type == B_BOOL_TYPE) {
+      content = item[0] != 0 ? "TRUE" : "FALSE";
+    } else if (type == B_MESSAGE_TYPE) {
+      hasInner = inner.Unflatten(item.data(), item.size()) == B_OK;
+      content = hasInner ? "what=" + code_display_name(inner.what) : "error when unflattening";
+    } else if (type == B_REF_TYPE) {
+      content = "invalid entry_ref";  // no volume here resolves the platform's refs
+    } else if (type == B_PROPERTY_INFO_TYPE) {
+      content = PropertyInfoText(item);
+    } else if (type == B_COLOR_8_BIT_TYPE) {
+      content = ColorText(item);
+    } else if (!NumberText(type, item, &content)) {
+      content = BytesText(item);
+      // An archived previous version is shown as the message it is.
+      if (type == B_RAW_TYPE && field.name == "_previous_")
+        hasInner = inner.Unflatten(item.data(), item.size()) == B_OK;
+    }
+    *out += content + "\n";
+    if (releasable != nullptr)
+      std::string().swap(*releasable);
+    if (hasInner)
+      AppendOwnedFields(std::move(inner), level + 1, out);
+  }
+};
 
 std::string BMessage::ToString() const {
   std::string out = "BMessage(" + code_display_name(what) + "):\n";
-  AppendFields(*this, 0, &out);
+  BMessageText::AppendFields(*this, 0, &out);
   return out;
 }
 

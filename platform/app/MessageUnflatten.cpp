@@ -194,7 +194,7 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
       return B_BAD_DATA;
     const size_t itemSize = size / count;
     for (size_t at = start; at < end; at += itemSize) {
-      status = AddItem(message, std::string(reinterpret_cast<const char*>(m_Data + at), itemSize));
+      status = AddItem(message, m_Data + at, itemSize);
       if (status != B_OK)
         return status;
     }
@@ -209,7 +209,7 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
     at += 4;
     if (itemSize > end - at)
       return B_BAD_DATA;
-    status = AddItem(message, std::string(reinterpret_cast<const char*>(m_Data + at), itemSize));
+    status = AddItem(message, m_Data + at, itemSize);
     if (status != B_OK)
       return status;
     at += itemSize;
@@ -227,22 +227,27 @@ status_t BMessageReader::StartField(BMessage* message, std::string name, type_co
   return B_OK;
 }
 
-status_t BMessageReader::AddItem(BMessage* message, std::string item) {
+status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, size_t size) {
   BMessage::Field& field = message->m_Fields.back();
-  if (field.type == B_STRING_TYPE && (item.empty() || item.back() != '\0'))
+  const char* bytes = reinterpret_cast<const char*>(data);
+  if (field.type == B_STRING_TYPE && (size == 0 || bytes[size - 1] != '\0'))
     return B_BAD_DATA;
+  std::string item;
   if (field.type == B_MESSAGE_TYPE) {
     // An inner message is read through, in whatever form it has, and kept
-    // in the form this platform writes.
+    // in the form this platform writes. It is read in place: a copy at
+    // every level of nesting would let deep nesting multiply the memory.
     BMessage inner;
-    status_t status = BMessageReader(item.data(), item.size(), m_Depth + 1).Read(&inner);
+    status_t status = BMessageReader(bytes, size, m_Depth + 1).Read(&inner);
     if (status != B_OK)
       return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
     status = inner.Flatten(&item);
     if (status != B_OK)
       return status;
-  } else if (m_Swapped && field.fixedSize) {
-    SwapItem(field.type, &item);
+  } else {
+    item.assign(bytes, size);
+    if (m_Swapped && field.fixedSize)
+      SwapItem(field.type, &item);
   }
   field.values.push_back(std::move(item));
   return B_OK;

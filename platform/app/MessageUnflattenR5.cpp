@@ -106,7 +106,7 @@ status_t BMessageReader::ReadR5Field(BMessage* message, size_t* posPntr, size_t 
       return B_BAD_DATA;
     const size_t itemSize = size_t(length / count);
     for (; pos < dataEnd; pos += itemSize) {
-      status = AddItem(message, std::string(reinterpret_cast<const char*>(m_Data + pos), itemSize));
+      status = AddItem(message, m_Data + pos, itemSize);
       if (status != B_OK)
         return status;
     }
@@ -121,8 +121,7 @@ status_t BMessageReader::ReadR5Field(BMessage* message, size_t* posPntr, size_t 
       const uint64 padded = (uint64(itemSize) + 4 + 7) & ~uint64(7);
       if (padded > dataEnd - pos)
         return B_BAD_DATA;
-      status = AddItem(message,
-                       std::string(reinterpret_cast<const char*>(m_Data + pos + 4), size_t(itemSize)));
+      status = AddItem(message, m_Data + pos + 4, size_t(itemSize));
       if (status != B_OK)
         return status;
       pos += size_t(padded);
