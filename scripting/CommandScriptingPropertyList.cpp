@@ -55,7 +55,8 @@ const property_info g_CommandScriptingPropertyList[] = {
      "\"Unnamed\" without one, which must not be the name of an existing Command.  It has the "
      "same Template, Trigger, Fields, UserData and subsidiary Commands, and starts in edit "
      "mode.  Any Command can be copied, whatever it is doing.  "
-     "For example: kalvanectl let Command Backup do create Duplicate with name=Backup2",
+     "For example: kalvanectl PCRT Duplicate of Command Backup with name=Backup2 (PCRT, the "
+     "code of create, since the create verb takes no Command specifier)",
      PN_DUPLICATE,
      {},
      {},
@@ -67,7 +68,8 @@ const property_info g_CommandScriptingPropertyList[] = {
      "edited).  A backup copy is taken so that the editing can be cancelled.  While it is "
      "being edited the Command doesn't run.  Subsidiary Commands follow their ancestor's edit "
      "mode: edit the ancestor instead.  "
-     "For example: kalvanectl let Command Backup do create Edit",
+     "For example: kalvanectl PCRT Edit of Command Backup (PCRT, the code of create, since "
+     "the create verb takes no Command specifier)",
      PN_EDIT,
      {},
      {},
@@ -278,7 +280,8 @@ const property_info g_CommandScriptingPropertyList[] = {
      "Create a new Field inside the Command.  It is named by the optional \"name\" string, or "
      "\"Unnamed\" without one, which must not be the name of another Field of this Command "
      "(letter case ignored), and starts with an empty Value.  The Command has to be in edit "
-     "mode.  For example: kalvanectl let Command Backup do create Field with name=SourceDir",
+     "mode.  For example: kalvanectl PCRT Field of Command Backup with name=SourceDir (PCRT, "
+     "the code of create, since the create verb takes no Command specifier)",
      PN_FIELD,
      {},
      {},

@@ -41,9 +41,13 @@ TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
 
 TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
   RunningApp running;
+  // The loop's thread id, taken while the loop runs: once it has quit,
+  // Thread() no longer names it.
+  ASSERT_TRUE(Eventually([&] { return running.App().Thread() != gettid(); }));
+  thread_id loopThread = running.App().Thread();
   BMessage reply = Request(&running.App(), BMessage(B_QUIT_REQUESTED));
   EXPECT_TRUE(reply.GetBool("result", false));
-  EXPECT_EQ(reply.GetInt32("thread", 0), running.App().Thread());
+  EXPECT_EQ(reply.GetInt32("thread", 0), loopThread);
   EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); }));
 }
 
