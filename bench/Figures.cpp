@@ -125,7 +125,8 @@ void PrintGrowthFigure(const std::string& figure, double small, double large, do
   if (!Measured(figure, large, small)) return;
   double growth = large / small;
   PrintFigureLine(figure, FormatSeconds(large), FormatSeconds(small), FormatRatio(growth),
-                  "<= " + FormatRatio(bound), growth <= bound ? "holds" : "MISSED");
+                  bound > 0 ? "<= " + FormatRatio(bound) : "-",
+                  bound > 0 ? (growth <= bound ? "holds" : "MISSED") : "-");
 }
 
 void PrintMissingFigure(const std::string& figure, const std::string& why) {

@@ -35,7 +35,7 @@ void PrintRatioFigure(const std::string& figure, double subject, double baseline
 void PrintTimeBoundFigure(const std::string& figure, double subject, double baseline,
                           double bound);
 // How much the time grew from the small size to the large one, which must
-// be at most bound.
+// be at most bound (no bound: 0).
 void PrintGrowthFigure(const std::string& figure, double small, double large, double bound);
 // A figure that could not be measured, and why.
 void PrintMissingFigure(const std::string& figure, const std::string& why);

@@ -1,13 +1,17 @@
 // Scripting round trips over one connection to the real application loop
 // and transport, against a bare Unix-socket echo of a frame of the same
 // size. The client side is the same in both: one frame out, one frame
-// back, through the platform's client helpers.
+// back, through the platform's client helpers. The two alternate, and the
+// figure is the ratio of their median times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EchoServer.h"
 #include "Figures.h"
@@ -80,45 +84,60 @@ std::string Problem(status_t Status, const BMessage& Reply) {
   return std::string("no result in the reply: ") + Reply.GetString("message", "(no message)");
 }
 
-void BM_Scripting(benchmark::State& State) {
-  const BMessage Request = RequestFor(State.range(0));
-  int Fd = ConnectUnixSocket(g_World->App.SocketPath());
+// Why a round trip to the application does not give an answer, or empty.
+std::string CheckRoundTrip(int Fd, const BMessage& Request) {
+  if (Fd < 0) return "cannot connect";
   BMessage Reply;
-  std::string Why = Fd < 0 ? "cannot connect" : Problem(RoundTrip(Fd, Request, &Reply), Reply);
-  if (!Why.empty()) {
-    State.SkipWithError(Why.c_str());
-    if (Fd >= 0) close(Fd);
-    return;
-  }
+  return Problem(RoundTrip(Fd, Request, &Reply), Reply);
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The times of each kind of round trip, one of each in turn, so that both
+// meet the same state of a busy machine.
+struct PairTimes {
+  std::vector<double> Scripting, Echo;
+};
+PairTimes g_Times[2];
+
+double Median(std::vector<double> Times) {
+  if (Times.empty()) return -1;
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+void BM_RoundTrips(benchmark::State& State) {
+  const int Which = State.range(0);
+  const BMessage Request = RequestFor(Which);
+  std::string EchoFrame, Body;
+  make_frame(Request, &EchoFrame);
+  int AppFd = ConnectUnixSocket(g_World->App.SocketPath());
+  int EchoFd = ConnectUnixSocket(g_World->Echo->Path());
+  std::string Why = CheckRoundTrip(AppFd, Request);
+  if (Why.empty() && EchoFd < 0) Why = "cannot connect to the echo server";
+  if (!Why.empty()) State.SkipWithError(Why.c_str());
   for (auto _ : State) {
+    double Start = Now();
     BMessage Answer;
-    if (RoundTrip(Fd, Request, &Answer) != B_OK) {
+    status_t Status = RoundTrip(AppFd, Request, &Answer);
+    double Middle = Now();
+    if (Status == B_OK) Status = send_frame(EchoFd, EchoFrame, kTimeout);
+    if (Status == B_OK) Status = receive_frame(EchoFd, &Body, kTimeout);
+    double End = Now();
+    if (Status != B_OK) {
       State.SkipWithError("round trip failed");
       break;
     }
+    g_Times[Which].Scripting.push_back(Middle - Start);
+    g_Times[Which].Echo.push_back(End - Middle);
   }
-  close(Fd);
+  if (AppFd >= 0) close(AppFd);
+  if (EchoFd >= 0) close(EchoFd);
 }
-BENCHMARK(BM_Scripting)->Arg(0)->Arg(1)->UseRealTime();
-
-void BM_Echo(benchmark::State& State) {
-  std::string Frame;
-  make_frame(RequestFor(State.range(0)), &Frame);
-  int Fd = ConnectUnixSocket(g_World->Echo->Path());
-  if (Fd < 0) {
-    State.SkipWithError("cannot connect to the echo server");
-    return;
-  }
-  std::string Body;
-  for (auto _ : State) {
-    if (send_frame(Fd, Frame, kTimeout) != B_OK || receive_frame(Fd, &Body, kTimeout) != B_OK) {
-      State.SkipWithError("echo failed");
-      break;
-    }
-  }
-  close(Fd);
-}
-BENCHMARK(BM_Echo)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_RoundTrips)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 
@@ -128,17 +147,16 @@ int main(int argc, char** argv) {
   BenchResults Results;
   if (!Results.Run(&argc, argv)) return 1;
 
-  const char* Labels[] = {"Scripting round trip: get Serial",
-                          "Scripting round trip: get Value of Field of Command"};
+  const char* Labels[] = {"Scripting round trip: get Serial vs echo (medians)",
+                          "Scripting round trip: get Value of Field of Command vs echo (medians)"};
   for (int Which = 0; Which < 2; Which++) {
-    std::string Arg = "/" + std::to_string(Which);
-    std::string Failed = Results.Error("BM_Scripting" + Arg);
+    std::string Failed = Results.Error("BM_RoundTrips/" + std::to_string(Which));
     if (!Failed.empty()) {
-      PrintMissingFigure(std::string(Labels[Which]) + " vs echo", Failed);
+      PrintMissingFigure(Labels[Which], Failed);
       continue;
     }
-    PrintRatioFigure(std::string(Labels[Which]) + " vs echo", Results.Seconds("BM_Scripting" + Arg),
-                     Results.Seconds("BM_Echo" + Arg), 1.3);
+    PrintRatioFigure(Labels[Which], Median(g_Times[Which].Scripting), Median(g_Times[Which].Echo),
+                     1.3);
   }
   g_World = nullptr;
   return 0;

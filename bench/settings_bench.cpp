@@ -116,6 +116,9 @@ void PrintSizeFigures(const BenchResults& Results, const std::string& What,
   PrintTimeBoundFigure(What + ", 10,000 Commands vs " + BaselineLabel, Large,
                        Results.Seconds(Baseline + "/10000"), 0.1);
   PrintGrowthFigure(What + ", growth 1,000 -> 10,000", Small, Large, 12);
+  // How the baseline itself grows tells what the memory hierarchy adds.
+  PrintGrowthFigure("  baseline (" + BaselineLabel + "), growth 1,000 -> 10,000",
+                    Results.Seconds(Baseline + "/1000"), Results.Seconds(Baseline + "/10000"), 0);
 }
 
 }  // namespace
