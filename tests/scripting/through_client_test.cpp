@@ -273,6 +273,30 @@ TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
   EXPECT_TRUE(std::filesystem::exists(m_Root + "/Trash/files/Later"));
 }
 
+// Quitting stops the Commands that still run: their shells get the signal.
+TEST_F(ThroughClient, QuittingStopsRunningCommands) {
+  std::string Stopped = m_Root + "/stopped";
+  const std::vector<std::string> Requests[] = {
+      {"create", "Command", "with", "name=Long"},
+      {"set", "Template", "of", "Command", "Long", "to",
+       "trap 'echo stopped > " + Stopped + "; exit 3' TERM; sleep 30 & wait"},
+      {"do", "Edit", "of", "Command", "Long"},
+      {"do", "Run", "of", "Command", "Long"},
+  };
+  for (const auto& Words : Requests) ASSERT_EQ(Client(Words).m_ExitCode, 0) << Words[0];
+  ASSERT_EQ(Client({"-o", "get", "Run", "of", "Command", "Long"}).m_Output, "true\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the shell sets its trap
+
+  Client({"quit"});
+  int Status = 0;
+  for (int Try = 0; Try < 1000 && waitpid(m_AppPid, &Status, WNOHANG) == 0; Try++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  m_AppPid = -1;
+  for (int Try = 0; Try < 200 && !std::filesystem::exists(Stopped); Try++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(Stopped));
+}
+
 TEST_F(ThroughClient, SuitesOfTheApplicationAndOfACommand) {
   ASSERT_EQ(Client({"create", "Command", "with", "name=Backup"}).m_ExitCode, 0);
   std::string App = Client({"getsuites"}).m_Output;
