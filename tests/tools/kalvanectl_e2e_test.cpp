@@ -65,8 +65,23 @@ class KalvanectlEndToEnd : public ::testing::Test {
     ASSERT_EQ(std::string(line), "ready\n");
   }
   void TearDown() override {
-    if (m_App > 0 && kill(m_App, SIGTERM) == 0) waitpid(m_App, nullptr, 0);
+    // SIGTERM is a quit request: the application ends by itself.
+    if (m_App > 0 && kill(m_App, SIGTERM) == 0) {
+      EXPECT_EQ(WaitForExit(m_App), 0);
+    }
     std::filesystem::remove_all(m_Dir);
+  }
+
+  // The exit code, or -1 when the process had to be killed after 3 s.
+  static int WaitForExit(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
   }
 
   // Runs kalvanectl; tag keeps the output files of concurrent runs apart.
@@ -156,6 +171,14 @@ TEST_F(KalvanectlEndToEnd, TimeOutAndALateReply) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST_F(KalvanectlEndToEnd, OnlyOneInstanceRuns) {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t second = Spawn({std::string(KALVANE_BIN_DIR) + "/kalvane-testapp"}, null, null);
+  close(null);
+  EXPECT_EQ(WaitForExit(second), 2);  // its initialisation failed
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+}
+
 TEST_F(KalvanectlEndToEnd, SuitesShowTheDecodedTables) {
   Result suites = Ctl({"getsuites"});
   EXPECT_EQ(suites.exitCode, 0);
@@ -183,10 +206,8 @@ TEST_F(KalvanectlEndToEnd, ErrorsAndQuit) {
   Result quit = Ctl({"quit"});
   EXPECT_EQ(quit.exitCode, 0);
   EXPECT_EQ(quit.out.rfind("Reply BMessage(B_REPLY):\n   \"result\" (B_BOOL_TYPE) : TRUE\n   \"thread\" (B_INT32_TYPE) : ", 0), 0u);
-  int status = 0;
-  ASSERT_EQ(waitpid(m_App, &status, 0), m_App);
+  EXPECT_EQ(WaitForExit(m_App), 0);
   m_App = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   Result gone = Ctl({"get", "Greeting"});
   EXPECT_EQ(gone.exitCode, 1);
