@@ -53,3 +53,13 @@ inline std::string WithoutLinesStarting(const std::string& Text, const std::stri
   }
   return Result;
 }
+
+// What the application prints on standard error from a quit request to its
+// exit, when the named Commands were running.
+inline std::string QuitLines(const std::vector<std::string>& Stopped = {}) {
+  std::string Lines = "QORVKalvane shutdown sequence started.\n";
+  for (const std::string& Name : Stopped) Lines += "Stopping running Command \"" + Name + "\".\n";
+  for (int Count = 5; Count >= 1; --Count)
+    Lines += "QORVKalvane quitting in " + std::to_string(Count) + ".\n";
+  return Lines + "QORVKalvane quitting time.\nQORVKalvane shutting down.\n";
+}

@@ -9,16 +9,6 @@
 
 namespace {
 
-const char kQuitLines[] =
-    "QORVKalvane shutdown sequence started.\n"
-    "QORVKalvane quitting in 5.\n"
-    "QORVKalvane quitting in 4.\n"
-    "QORVKalvane quitting in 3.\n"
-    "QORVKalvane quitting in 2.\n"
-    "QORVKalvane quitting in 1.\n"
-    "QORVKalvane quitting time.\n"
-    "QORVKalvane shutting down.\n";
-
 TEST(Walkthrough, FromFirstRequestToTheLibraryBackAfterARestart) {
   KalvaneSession Session;
   std::string Folder = Session.Home() + "/docs";
@@ -85,7 +75,7 @@ TEST(Walkthrough, FromFirstRequestToTheLibraryBackAfterARestart) {
   EXPECT_NE(Quit.Output.find("\"result\" (B_BOOL_TYPE) : TRUE"), std::string::npos) << Quit.Output;
   ASSERT_EQ(Session.WaitForExit(), 0);
   // (The clock may have started again in a new minute and been stopped.)
-  EXPECT_EQ(WithoutLinesStarting(Session.Stderr(), "Stopping running Command "), kQuitLines);
+  EXPECT_EQ(WithoutLinesStarting(Session.Stderr(), "Stopping running Command "), QuitLines());
 
   // Started again, the library is back, ready to run.
   ASSERT_TRUE(Session.Start()) << Session.Stderr();
