@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -88,8 +89,15 @@ KalvaneSession::KalvaneSession() {
 
 KalvaneSession::~KalvaneSession() {
   if (m_Pid > 0) {
-    kill(m_Pid, SIGKILL);
-    WaitFor(m_Pid, 10);
+    // An application that ended by itself is a fault; say how it ended.
+    int Status = 0;
+    if (waitpid(m_Pid, &Status, WNOHANG) == m_Pid) {
+      std::cerr << "kalvane ended by itself (status " << Status << "); its standard error:\n"
+                << Stderr() << std::endl;
+    } else {
+      kill(m_Pid, SIGKILL);
+      WaitFor(m_Pid, 10);
+    }
   }
   std::error_code Ignored;
   std::filesystem::remove_all(m_Home, Ignored);

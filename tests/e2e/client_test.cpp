@@ -147,9 +147,11 @@ TEST_F(Client, SubsidiaryFamilyFinishesInOrderAndFollowsItsAncestorsName) {
   RunSteps(m_Session, {
       {{"PCRT", "Edit", "of", "Command", "Clan"}},
       {{"set", "Name", "of", "Command", "Clan", "to", "Big Clan"}},
-      {{"get", "Children", "of", "Command", "Big Clan"}, "\"result\" (B_STRING_TYPE) : \"Big Clan.001\""},
+      {{"get", "Children", "of", "Command", "Big Clan"},
+       "\"result\" (B_STRING_TYPE) : \"Big Clan.001\""},
       {{"get", "Trigger", "of", "Command", "Big Clan.001"}, StringReply("Big Clan")},
-      {{"get", "Paths", "of", "Command", "Big Clan.001"}, "\"KLVName\" (B_STRING_TYPE) : \"Big Clan\""},
+      {{"get", "Paths", "of", "Command", "Big Clan.001"},
+       "\"KLVName\" (B_STRING_TYPE) : \"Big Clan\""},
       {{"do", "Edit", "of", "Command", "Big Clan"}},
       {{"count", "Command"}, "(B_INT32_TYPE) : 2 (0x00000002)"},
   });

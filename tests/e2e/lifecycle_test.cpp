@@ -104,7 +104,8 @@ TEST(Lifecycle, DeletedCommandLeavesItsLogAndWorkDirectoryInTheTrash) {
   ASSERT_TRUE(FileExists(WorkPath + "/result.txt"));
 
   RunSteps(Session, {
-      {{"delete", "Command", "Keeper"}, "because it is Ready to Run instead of Editing"},  // only while editing
+      // Deleting works only while editing.
+      {{"delete", "Command", "Keeper"}, "because it is Ready to Run instead of Editing"},
       {{"PCRT", "Edit", "of", "Command", "Keeper"}},
       {{"delete", "Command", "Keeper"}},
       {{"count", "Command"}, "(B_INT32_TYPE) : 0 (0x00000000)"},

@@ -45,7 +45,8 @@ TEST(Walkthrough, FromFirstRequestToTheLibraryBackAfterARestart) {
       {{"set", "Template", "of", "Command", "Announce", "to", "echo \"The listing is done\""}},
       {{"set", "Trigger", "of", "Command", "Announce", "to", "Listing"}},
       {{"do", "Edit", "of", "Command", "Announce"}},
-      {{"get", "Children", "of", "Command", "Listing"}, "\"result\" (B_STRING_TYPE) : \"Announce\""},
+      {{"get", "Children", "of", "Command", "Listing"},
+       "\"result\" (B_STRING_TYPE) : \"Announce\""},
       {{"do", "Run", "of", "Command", "Listing"}},
   });
   std::string Chained = CollectLog(Session, "Announce", "by convention zero means OK");
@@ -83,7 +84,8 @@ TEST(Walkthrough, FromFirstRequestToTheLibraryBackAfterARestart) {
       {{"count", "Command"}, "\"result\" (B_INT32_TYPE) : 3 (0x00000003)"},
       {{"get", "Trigger", "of", "Command", "Clock"}, StringReply("* * * * *")},
       {{"get", "Trigger", "of", "Command", "Announce"}, StringReply("Listing")},
-      {{"get", "Value", "of", "Field", "Directory", "of", "Command", "Listing"}, StringReply(Folder)},
+      {{"get", "Value", "of", "Field", "Directory", "of", "Command", "Listing"},
+       StringReply(Folder)},
       {{"get", "LogFileEnable", "of", "Command", "Listing"}, "(B_BOOL_TYPE) : TRUE"},
       {{"get", "Edit", "of", "Command", "Listing"}, "(B_BOOL_TYPE) : FALSE"},
       {{"do", "Run", "of", "Command", "Announce"}},
