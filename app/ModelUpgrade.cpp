@@ -16,8 +16,8 @@ namespace {
 
 // UserData that belongs to the user, not to the Model, in any letter case.
 const char* const KeysNotToBeUpgraded[] = {
-    "Description",         "RenameGUIMode",         "RenameGUI.Insert",  "RenameGUI.Rearrange",
-    "RenameGUI.Simple",    "RenameMonthConversion", "RenameSampleName",
+    "Description",      "RenameGUIMode",         "RenameGUI.Insert", "RenameGUI.Rearrange",
+    "RenameGUI.Simple", "RenameMonthConversion", "RenameSampleName",
 };
 
 bool IsKeyNotToBeUpgraded(const char* KeyPntr) {

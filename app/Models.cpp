@@ -11,8 +11,7 @@
 void KalvaneApp::LoadModels(const BMessage* MessagePntr, bool BuiltIn) {
   type_code Type = 0;
   int32 Count = 0;
-  if (MessagePntr != nullptr &&
-      MessagePntr->GetInfo(kModelListFieldName, &Type, &Count) == B_OK &&
+  if (MessagePntr != nullptr && MessagePntr->GetInfo(kModelListFieldName, &Type, &Count) == B_OK &&
       Type == B_MESSAGE_TYPE) {
     for (int32 Index = 0; Index < Count; Index++) {
       BMessage* ModelPntr = new BMessage;
@@ -50,8 +49,7 @@ void KalvaneApp::UpdateWithNewerModels() {
     if (CommandVersion == ModelVersion) continue;
 
     printf("Upgrading Command \"%s\" using Model \"%s\".  Moved from version \"%s\" to \"%s\".\n",
-           CommandPntr->Name(), ModelName.c_str(), CommandVersion.c_str(),
-           ModelVersion.c_str());
+           CommandPntr->Name(), ModelName.c_str(), CommandVersion.c_str(), ModelVersion.c_str());
     CommandPntr->UpgradeFromNewerModel(ModelPntr);
     CommandPntr->UserDataDelete(kOriginalModelKey);
     CommandPntr->UserDataAddString(kOriginalModelKey, ModelName.c_str());

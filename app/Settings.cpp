@@ -74,7 +74,8 @@ void KalvaneApp::DefaultSettings() {
 
   if (!g_BuiltInModelsRegistered) return;
   size_t Size = 0;
-  const void* DataPntr = BApplication::AppResources()->LoadResource(B_MESSAGE_TYPE, "Models", &Size);
+  const void* DataPntr =
+      BApplication::AppResources()->LoadResource(B_MESSAGE_TYPE, "Models", &Size);
   BMessage Resource;
   if (DataPntr != nullptr && Resource.Unflatten(static_cast<const char*>(DataPntr), Size) == B_OK)
     LoadModels(&Resource, true);

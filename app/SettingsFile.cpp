@@ -45,90 +45,97 @@ status_t WriteAndSync(int Fd, const std::string& Bytes) {
   return fsync(Fd) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
+// Every Command of the list, rebuilt and registered, ready to run; an
+// entry that does not rebuild into a Command is dropped.
+void LoadCommandList(KalvaneApp* AppPntr, const BMessage& Settings) {
+  type_code Type = 0;
+  int32 Count = 0;
+  if (Settings.GetInfo(kCommandListFieldName, &Type, &Count) != B_OK || Type != B_MESSAGE_TYPE)
+    Count = 0;
+  for (int32 Index = 0; Index < Count; Index++) {
+    BMessage Archive;
+    if (Settings.FindMessage(kCommandListFieldName, Index, &Archive) != B_OK) continue;
+    BArchivable* ObjectPntr = instantiate_object(&Archive);
+    Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
+    if (CommandPntr == nullptr) {
+      delete ObjectPntr;
+      continue;
+    }
+    if (!AppPntr->InternalAddCommandGuts(CommandPntr, nullptr, 0)) {
+      delete CommandPntr;  // refused, so still ours
+      continue;
+    }
+    CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
+  }
+  AppPntr->ChangeHappened(false);
+}
+
+status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool JustModels) {
+  // 1. and 2. The whole message, which must be a settings message.
+  BMessage Settings;
+  status_t Status = ReadMessageFile(Path, &Settings);
+  if (Status != B_OK) return Status;
+  if (Settings.what != kSettingsWhatCode) return B_MISMATCHED_VALUES;
+
+  if (!JustModels) {
+    // 3. The user's temporary directory, when the file has one.
+    const char* TemporaryDirectoryPntr = nullptr;
+    if (Settings.FindString(kTemporaryDirectoryFieldName, &TemporaryDirectoryPntr) == B_OK) {
+      AppPntr->m_UserSpecifiedTemporaryDirectory = TemporaryDirectoryPntr;
+      AppPntr->m_UserSpecifiedTemporaryDirectorySerial = AppPntr->m_ChangeSerial;
+    }
+    // 4. The Commands.
+    LoadCommandList(AppPntr, Settings);
+  }
+
+  // 5. The Models; those of a Model file count as built in.
+  AppPntr->LoadModels(&Settings, JustModels);
+  return B_OK;
+}
+
+// The message a save writes: the temporary directory, every Command
+// archived without its subsidiary children (they are entries of their
+// own), and the Models that are not built in.
+status_t BuildSettingsMessage(const KalvaneApp* AppPntr, BMessage* SettingsPntr) {
+  status_t Status = SettingsPntr->AddString(kTemporaryDirectoryFieldName,
+                                            AppPntr->m_UserSpecifiedTemporaryDirectory);
+  for (auto& [Name, CommandPntr] : AppPntr->m_CommandMap) {
+    if (Status != B_OK) return Status;
+    BMessage Archive(B_ARCHIVED_OBJECT);
+    Status = CommandPntr->Archive(&Archive, false);
+    if (Status == B_OK) Status = SettingsPntr->AddMessage(kCommandListFieldName, &Archive);
+  }
+  for (auto& [Name, ModelPntr] : AppPntr->m_ModelMap) {
+    if (Status != B_OK) return Status;
+    if (!ModelPntr->GetBool("builtin", false))
+      Status = SettingsPntr->AddMessage(kModelListFieldName, ModelPntr);
+  }
+  if (Status == B_OK) SettingsPntr->what = kSettingsWhatCode;
+  return Status;
+}
+
+status_t SaveSettingsFile(const KalvaneApp* AppPntr, const std::string& Path) {
+  // 1. An empty file, readable by the user alone since Values may hold
+  // passwords.
+  int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (Fd < 0) return StatusFromErrno(errno);
+  status_t Status = fchmod(Fd, 0600) == 0 ? B_OK : StatusFromErrno(errno);
+
+  // 3. to 5. The whole message is made first; 6. only a complete one is
+  // written, and it is on the disk before the caller renames the file.
+  BMessage Settings;
+  std::string Bytes;
+  if (Status == B_OK) Status = BuildSettingsMessage(AppPntr, &Settings);
+  if (Status == B_OK) Status = Settings.Flatten(&Bytes);
+  if (Status == B_OK) Status = WriteAndSync(Fd, Bytes);
+  if (close(Fd) != 0 && Status == B_OK) Status = StatusFromErrno(errno);
+  return Status;
+}
+
 }  // namespace
 
 status_t KalvaneApp::LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                           const char* FileName) {
   std::string Path = std::string(DirectoryPath) + "/" + FileName;
-  BMessage Settings;
-  status_t Status = B_OK;
-
-  // 1. and 2. Loading reads the message whole; saving starts an empty file,
-  // readable by the user alone since Values may hold passwords.
-  int Fd = -1;
-  if (DoLoad) {
-    Status = ReadMessageFile(Path, &Settings);
-    if (Status != B_OK) return Status;
-    if (Settings.what != kSettingsWhatCode) return B_MISMATCHED_VALUES;
-  } else {
-    Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (Fd < 0) return StatusFromErrno(errno);
-    if (fchmod(Fd, 0600) != 0) Status = StatusFromErrno(errno);
-  }
-
-  // 3. The user's temporary directory.
-  if (!DoLoad) {
-    if (Status == B_OK) Status = Settings.AddString(kTemporaryDirectoryFieldName,
-                                                    m_UserSpecifiedTemporaryDirectory);
-  } else if (!JustModels) {
-    const char* TemporaryDirectoryPntr = nullptr;
-    if (Settings.FindString(kTemporaryDirectoryFieldName, &TemporaryDirectoryPntr) == B_OK) {
-      m_UserSpecifiedTemporaryDirectory = TemporaryDirectoryPntr;
-      m_UserSpecifiedTemporaryDirectorySerial = m_ChangeSerial;
-    }
-  }
-
-  // 4. The Commands, each archived without its subsidiary children, which
-  // are entries of their own.
-  if (!DoLoad) {
-    for (auto& [Name, CommandPntr] : m_CommandMap) {
-      if (Status != B_OK) break;
-      BMessage Archive(B_ARCHIVED_OBJECT);
-      Status = CommandPntr->Archive(&Archive, false);
-      if (Status == B_OK) Status = Settings.AddMessage(kCommandListFieldName, &Archive);
-    }
-  } else if (!JustModels) {
-    type_code Type = 0;
-    int32 Count = 0;
-    if (Settings.GetInfo(kCommandListFieldName, &Type, &Count) != B_OK || Type != B_MESSAGE_TYPE)
-      Count = 0;
-    for (int32 Index = 0; Index < Count; Index++) {
-      BMessage Archive;
-      if (Settings.FindMessage(kCommandListFieldName, Index, &Archive) != B_OK) continue;
-      BArchivable* ObjectPntr = instantiate_object(&Archive);
-      Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
-      if (CommandPntr == nullptr) {
-        delete ObjectPntr;
-        continue;
-      }
-      if (!InternalAddCommandGuts(CommandPntr, nullptr, 0)) {
-        delete CommandPntr;  // refused, so still ours
-        continue;
-      }
-      CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
-    }
-    ChangeHappened(false);
-  }
-
-  // 5. The Models: a load takes them all (a Model file's count as built
-  // in); a save writes only the user's own.
-  if (DoLoad) {
-    LoadModels(&Settings, JustModels);
-    return B_OK;
-  }
-  for (auto& [Name, ModelPntr] : m_ModelMap) {
-    if (Status != B_OK) break;
-    if (!ModelPntr->GetBool("builtin", false))
-      Status = Settings.AddMessage(kModelListFieldName, ModelPntr);
-  }
-
-  // 6. Only a complete message reaches the file.
-  std::string Bytes;
-  if (Status == B_OK) {
-    Settings.what = kSettingsWhatCode;
-    Status = Settings.Flatten(&Bytes);
-  }
-  if (Status == B_OK) Status = WriteAndSync(Fd, Bytes);
-  if (close(Fd) != 0 && Status == B_OK) Status = StatusFromErrno(errno);
-  return Status;
+  return DoLoad ? LoadSettingsFile(this, Path, JustModels) : SaveSettingsFile(this, Path);
 }

@@ -19,6 +19,9 @@ bool IsNumber(const std::string& word) {
   return true;
 }
 
+// atol's reading, but with a defined result for numbers out of range.
+int64 Integer(const char* text) { return std::strtoll(text, nullptr, 10); }
+
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
@@ -83,16 +86,16 @@ bool AddTyped(BMessage* request, const char* name, const std::string& text, stat
   const char* numbers = inside.c_str();
   std::string kind = prefix;
   if (kind == "int8") {
-    *status = request->AddInt8(name, static_cast<int8>(std::atol(numbers)));
+    *status = request->AddInt8(name, static_cast<int8>(Integer(numbers)));
   } else if (kind == "int16") {
-    *status = request->AddInt16(name, static_cast<int16>(std::atol(numbers)));
+    *status = request->AddInt16(name, static_cast<int16>(Integer(numbers)));
   } else if (kind == "int32") {
-    *status = request->AddInt32(name, static_cast<int32>(std::atol(numbers)));
+    *status = request->AddInt32(name, static_cast<int32>(Integer(numbers)));
   } else if (kind == "int64") {
-    *status = request->AddInt64(name, static_cast<int64>(std::atoll(numbers)));
+    *status = request->AddInt64(name, Integer(numbers));
   } else if (kind == "bool") {
     bool value = strncasecmp(numbers, "true", 4) == 0 ||
-                 (strncasecmp(numbers, "false", 5) != 0 && std::atol(numbers) != 0);
+                 (strncasecmp(numbers, "false", 5) != 0 && Integer(numbers) != 0);
     *status = request->AddBool(name, value);
   } else if (kind == "float") {
     *status = request->AddFloat(name, static_cast<float>(std::atof(numbers)));
@@ -110,9 +113,13 @@ bool AddTyped(BMessage* request, const char* name, const std::string& text, stat
     for (int i = 0; i < 4; ++i) rect[i] = static_cast<float>(sides[i]);
     *status = request->AddData(name, B_RECT_TYPE, rect, sizeof rect);
   } else if (kind == "rgb_color") {
-    std::vector<double> parts = CommaNumbers(numbers, 4);
-    uint8 color[4];
-    for (int i = 0; i < 4; ++i) color[i] = static_cast<uint8>(static_cast<int>(parts[i]));
+    uint8 color[4] = {0, 0, 0, 0};  // missing components are 0
+    const char* part = numbers;
+    for (int i = 0; i < 4 && part != nullptr; ++i) {
+      color[i] = static_cast<uint8>(Integer(part));
+      part = std::strchr(part, ',');
+      if (part != nullptr) ++part;
+    }
     *status = request->AddData(name, kRgbColorType, color, sizeof color);
   } else {  // file(PATH): one closing bracket is dropped
     std::string path = inside;
@@ -129,7 +136,7 @@ status_t ParseValue(const std::string& word, bool splitName, BMessage* request,
   if (IsNumber(word)) {
     if (word.find('.') != std::string::npos)
       return request->AddFloat("data", static_cast<float>(std::atof(word.c_str())));
-    return request->AddInt32("data", static_cast<int32>(std::atol(word.c_str())));
+    return request->AddInt32("data", static_cast<int32>(Integer(word.c_str())));
   }
   if (strcasecmp(word.c_str(), "true") == 0 || strcasecmp(word.c_str(), "false") == 0)
     return request->AddBool("data", strcasecmp(word.c_str(), "true") == 0);

@@ -26,7 +26,7 @@ struct property_info {
   uint32 _reserved[10];
 };
 
-enum value_kind { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
+enum value_kind : uint32 { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
 
 struct value_info {
   const char* name;

@@ -37,13 +37,22 @@ TEST_F(BuiltInModels, AreTheFiveModelsInOrderWithTheirVersionsTriggersAndFields)
     std::vector<std::pair<std::string, std::string>> Fields;  // name, Value or pattern
   } Expected[] = {
       {"Alert", "Sat Feb 17 17:20:21 2018", "", {{"Message Text", "Insert your message here."}}},
-      {"Copy a Web Site", "Sat Feb 17 17:20:22 2018", "",
-       {{"DestDir", "/boot/home/"}, {"URL", "http://anonymous:[^@/]+@[^/]*example[^/]*/pub/index.html"}}},
-      {"Download File(s)", "Sat Feb 17 17:20:22 2018", "",
+      {"Copy a Web Site",
+       "Sat Feb 17 17:20:22 2018",
+       "",
+       {{"DestDir", "/boot/home/"},
+        {"URL", "http://anonymous:[^@/]+@[^/]*example[^/]*/pub/index.html"}}},
+      {"Download File(s)",
+       "Sat Feb 17 17:20:22 2018",
+       "",
        {{"DestDir", "/boot/home/"}, {"URL", "ftp://anonymous:[^@/]+@[^/]*example[^/]*/pub/\\*"}}},
-      {"List Subdirectories", "Sat Feb 17 17:20:23 2018", "",
+      {"List Subdirectories",
+       "Sat Feb 17 17:20:23 2018",
+       "",
        {{"Directory", "/boot/home/config/settings/"}}},
-      {"Play Sound", "Sat Feb 17 17:20:23 2018", "* * * * 00,15,30,45",
+      {"Play Sound",
+       "Sat Feb 17 17:20:23 2018",
+       "* * * * 00,15,30,45",
        {{"Path", "/boot/system/lib/python2\\.7/test/audiodata/pluck-pcm16\\.wav"}}},
   };
   ASSERT_EQ(ModelNames().size(), std::size(Expected));
@@ -53,10 +62,10 @@ TEST_F(BuiltInModels, AreTheFiveModelsInOrderWithTheirVersionsTriggersAndFields)
     const BMessage& Archive = *(Iter++)->second;
     EXPECT_STREQ(Archive.GetString("_name"), Model.Name);
     EXPECT_EQ(Archive.what, B_ARCHIVED_OBJECT);
-    EXPECT_EQ(FieldOrder(Archive),
-              (std::vector<std::string>{"class", "_name", "UserData", "Disabled",
-                                        "LogFileEnabled", "Subsidiary", "Template", "Trigger",
-                                        "FieldList", "builtin"}));
+    EXPECT_EQ(
+        FieldOrder(Archive),
+        (std::vector<std::string>{"class", "_name", "UserData", "Disabled", "LogFileEnabled",
+                                  "Subsidiary", "Template", "Trigger", "FieldList", "builtin"}));
     EXPECT_STREQ(Archive.GetString("class"), "Command");
     EXPECT_TRUE(Archive.GetBool("builtin"));
     for (const char* Flag : {"Disabled", "LogFileEnabled", "Subsidiary"})
@@ -104,7 +113,8 @@ TEST_F(BuiltInModels, KeepTheirTextsExactly) {
                "server has a newer version of the file.");
   BMessage UrlField;
   ASSERT_EQ(Download.FindMessage("FieldList", 1, &UrlField), B_OK);
-  EXPECT_EQ(FieldOrder(UrlField), (std::vector<std::string>{"class", "_name", "UserData", "Value"}));
+  EXPECT_EQ(FieldOrder(UrlField),
+            (std::vector<std::string>{"class", "_name", "UserData", "Value"}));
   EXPECT_STREQ(UserDataEntry(UrlField, 0).GetString("result"),
                "Since this uses wget, the URL can be for FTP or HTTP servers.  FTP ones also let "
                "you use wildcards like * and ? to pick multiple files.");
@@ -171,7 +181,8 @@ TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSa
   // folder lists first wins. One also tries to replace a built-in Model.
   WriteFileBytes(UserModelsDirectory() + "/one",
                  FlattenToString(ModelList({{"Shared", "from one"}, {"Alert", "impostor"}})));
-  WriteFileBytes(UserModelsDirectory() + "/two", FlattenToString(ModelList({{"Shared", "from two"}})));
+  WriteFileBytes(UserModelsDirectory() + "/two",
+                 FlattenToString(ModelList({{"Shared", "from two"}})));
   // Files that are no Model files are passed over without a word.
   BMessage OtherWhat = ModelList({{"Stray", ""}});
   OtherWhat.what = B_ARCHIVED_OBJECT;
@@ -197,7 +208,8 @@ TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSa
   ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-  EXPECT_STREQ(m_App->m_ModelMap.at("Alert")->GetString("Template"), "alert --info \"Message Text\"");
+  EXPECT_STREQ(m_App->m_ModelMap.at("Alert")->GetString("Template"),
+               "alert --info \"Message Text\"");
   EXPECT_STREQ(m_App->m_ModelMap.at("Shared")->GetString("Template"),
                ("from " + FirstListed).c_str());
   EXPECT_TRUE(m_App->m_ModelMap.at("Shared")->GetBool("builtin"));

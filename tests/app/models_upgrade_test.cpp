@@ -72,7 +72,8 @@ const char* OriginalModel(const Command* CommandPntr, int32 Index) {
 }
 
 TEST_F(ModelUpgrade, TakesTheModelsTemplateUserDataAndMissingFieldsAndKeepsTheUsersOwn) {
-  Command* Fetch = AddCommand("Daily Fetch", "old template", {{"URL", "http://mine"}, {"Extra", "x"}});
+  Command* Fetch =
+      AddCommand("Daily Fetch", "old template", {{"URL", "http://mine"}, {"Extra", "x"}});
   Fetch->m_Trigger = "* * * * 30";
   Fetch->m_Disabled = true;
   Fetch->UserDataAddString("Description", "my own words");
@@ -83,17 +84,16 @@ TEST_F(ModelUpgrade, TakesTheModelsTemplateUserDataAndMissingFieldsAndKeepsTheUs
   Fetch->UserDataAddString("Original Model", "v1");
   Fetch->m_FieldMap.at("URL")->UserDataAddString("Hint", "old hint");
 
-  LoadOneModel(m_App.get(),
-               ModelArchive("Fetch", "new template",
-                            {{"Description", {"model words"}},
-                             {"HelpText", {"new help"}},
-                             {"Icon", {}},
-                             {"Original Model", {"Fetch", "v2"}},
-                             {"RenameGUIMode", {"model mode"}}},
-                            {{"DestDir", "/home/", {}},
-                             {"URL", "http://model", {{"Hint", {"new hint"}}}},
-                             {nullptr, "nameless", {}},
-                             {"Bogus", "", {}, "Command"}}));
+  LoadOneModel(m_App.get(), ModelArchive("Fetch", "new template",
+                                         {{"Description", {"model words"}},
+                                          {"HelpText", {"new help"}},
+                                          {"Icon", {}},
+                                          {"Original Model", {"Fetch", "v2"}},
+                                          {"RenameGUIMode", {"model mode"}}},
+                                         {{"DestDir", "/home/", {}},
+                                          {"URL", "http://model", {{"Hint", {"new hint"}}}},
+                                          {nullptr, "nameless", {}},
+                                          {"Bogus", "", {}, "Command"}}));
   int32 SerialBefore = m_App->m_ChangeSerial;
   g_SettingsNeedSaving = false;
 
@@ -141,12 +141,17 @@ TEST_F(ModelUpgrade, HappensForAnyDifferenceOfVersionsAndOnlyForCommandsMadeFrom
     const char* NewVersion;
   } Cases[] = {
       {"equal versions", {"Fetch", "v1"}, {{"Original Model", {"Fetch", "v1"}}}, false, "v1"},
-      {"an older Model", {"Fetch", "Sun Mar  1 10:00:00 2020"},
-       {{"Original Model", {"Fetch", "Sat Feb 17 17:20:22 2018"}}}, true,
+      {"an older Model",
+       {"Fetch", "Sun Mar  1 10:00:00 2020"},
+       {{"Original Model", {"Fetch", "Sat Feb 17 17:20:22 2018"}}},
+       true,
        "Sat Feb 17 17:20:22 2018"},
       {"no version on the Command", {"Fetch"}, {{"Original Model", {"Fetch", "v1"}}}, true, "v1"},
-      {"the Model's key differs in case", {"Fetch", "v1"}, {{"original model", {"Fetch", "v1"}}},
-       true, ""},
+      {"the Model's key differs in case",
+       {"Fetch", "v1"},
+       {{"original model", {"Fetch", "v1"}}},
+       true,
+       ""},
       {"a Template set by the user", {}, {{"Original Model", {"Fetch", "v2"}}}, false, "(none)"},
   };
   for (const auto& Case : Cases) {
@@ -173,10 +178,10 @@ TEST_F(ModelUpgrade, AModelWithoutATemplateOnlyRenewsTheVersion) {
   Fetch->UserDataAddString("Original Model", "Fetch");
   Fetch->UserDataAddString("Original Model", "v1");
   Fetch->UserDataAddString("HelpText", "old help");
-  LoadOneModel(m_App.get(), ModelArchive("Fetch", nullptr,
-                                         {{"HelpText", {"new help"}},
-                                          {"Original Model", {"Fetch", "v2"}}},
-                                         {{"Other", "model", {}}}));
+  LoadOneModel(m_App.get(),
+               ModelArchive("Fetch", nullptr,
+                            {{"HelpText", {"new help"}}, {"Original Model", {"Fetch", "v2"}}},
+                            {{"Other", "model", {}}}));
   g_SettingsNeedSaving = false;
 
   EXPECT_EQ(Upgrade(m_App.get()),
@@ -192,10 +197,10 @@ TEST_F(ModelUpgrade, AModelWithoutATemplateOnlyRenewsTheVersion) {
 // A library saved by an earlier program whose "Alert" Model was older: the
 // start upgrades the Command, the save keeps it, the next start is quiet.
 TEST_F(ModelUpgrade, ACommandFromAnOlderBuiltInModelIsUpgradedOnceAcrossRestarts) {
-  BMessage OldAlert = ModelArchive("Alert", "alert \"Message Text\"",
-                                   {{"Description", {"my alert"}},
-                                    {"Original Model", {"Alert", "Fri Jan  5 09:00:00 2018"}}},
-                                   {{"Message Text", "Wake up!", {}}});
+  BMessage OldAlert = ModelArchive(
+      "Alert", "alert \"Message Text\"",
+      {{"Description", {"my alert"}}, {"Original Model", {"Alert", "Fri Jan  5 09:00:00 2018"}}},
+      {{"Message Text", "Wake up!", {}}});
   OldAlert.ReplaceString("_name", "Wake Up");
   BMessage Settings(kSettingsWhatCode);
   Settings.AddString(kTemporaryDirectoryFieldName, "");
@@ -216,8 +221,7 @@ TEST_F(ModelUpgrade, ACommandFromAnOlderBuiltInModelIsUpgradedOnceAcrossRestarts
 
   ASSERT_EQ(Restart(), B_OK);
   EXPECT_EQ(Upgrade(m_App.get()), "");
-  EXPECT_STREQ(OriginalModel(m_App->InternalFindCommand("Wake Up"), 1),
-               "Sat Feb 17 17:20:21 2018");
+  EXPECT_STREQ(OriginalModel(m_App->InternalFindCommand("Wake Up"), 1), "Sat Feb 17 17:20:21 2018");
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ struct ForeignMessage;
 struct ForeignField {
   std::string Name;
   uint32_t Type;
-  std::vector<std::string> Strings;          // B_STRING_TYPE
-  std::vector<bool> Bools;                   // B_BOOL_TYPE
-  std::vector<int32_t> Int32s;               // B_INT32_TYPE
-  std::vector<ForeignMessage> Messages;      // B_MESSAGE_TYPE
+  std::vector<std::string> Strings;      // B_STRING_TYPE
+  std::vector<bool> Bools;               // B_BOOL_TYPE
+  std::vector<int32_t> Int32s;           // B_INT32_TYPE
+  std::vector<ForeignMessage> Messages;  // B_MESSAGE_TYPE
 };
 
 struct ForeignMessage {

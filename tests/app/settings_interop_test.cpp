@@ -34,15 +34,18 @@ ForeignMessage ForeignSettings() {
   ForeignMessage Backup{B_ARCHIVED_OBJECT, {}};
   Backup.String("class", {"Command"})
       .String("_name", {"Backup"})
-      .Messages("UserData", {UserData("Description", {"Nightly"}),
-                             UserData("Original Model", {"Download File(s)", "Sat Feb 17 17:20:22 2018"})});
+      .Messages("UserData",
+                {UserData("Description", {"Nightly"}),
+                 UserData("Original Model", {"Download File(s)", "Sat Feb 17 17:20:22 2018"})});
   Backup = WithFlags(Backup, true, false, "cd \"DestDir\"", "* * * * 00");
   Backup.Messages("FieldList", {DestDir});
 
   ForeignMessage Count{B_SIMPLE_DATA, {}};
   Count.String("key", {"Count"}).Int32("result", 7);
   ForeignMessage Child{B_ARCHIVED_OBJECT, {}};
-  Child.String("class", {"Command"}).String("_name", {"Backup.001.Alert"}).Messages("UserData", {Count});
+  Child.String("class", {"Command"})
+      .String("_name", {"Backup.001.Alert"})
+      .Messages("UserData", {Count});
   Child = WithFlags(Child, false, true, "alert \"Done\"", "Backup");
 
   ForeignMessage Model{B_ARCHIVED_OBJECT, {}};
@@ -69,9 +72,9 @@ TEST(ForeignFormatWriter, ReproducesTheWorkedR5Example) {
   ForeignMessage Message{kSettingsWhatCode, {}};
   Message.String(kTemporaryDirectoryFieldName, {""});
   std::string Bytes = ForeignWriter(ForeignFormat::R5LittleEndianShort).Flatten(Message);
-  const unsigned char Expected[] = {
-      0x31, 0x42, 0x4f, 0x46, 0x52, 0x4b, 0x4c, 0x96, 0x40, 0x00, 0x00, 0x00, 0x56, 0x4c, 0x4b,
-      0x51, 0x01, 0x0b, 0x52, 0x54, 0x53, 0x43, 0x08, 0x1f};
+  const unsigned char Expected[] = {0x31, 0x42, 0x4f, 0x46, 0x52, 0x4b, 0x4c, 0x96,
+                                    0x40, 0x00, 0x00, 0x00, 0x56, 0x4c, 0x4b, 0x51,
+                                    0x01, 0x0b, 0x52, 0x54, 0x53, 0x43, 0x08, 0x1f};
   ASSERT_EQ(Bytes.size(), 64u);
   EXPECT_EQ(Bytes.substr(0, sizeof Expected),
             std::string(reinterpret_cast<const char*>(Expected), sizeof Expected));

@@ -128,8 +128,8 @@ TEST_F(Persistence, UnreadableSettingsFileIsReportedAndMovedAsideKeepingTheOlder
     testing::internal::CaptureStderr();
     EXPECT_NE(Restart(), B_OK);
     std::string Errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Errors.rfind("Loading Settings Error: Can't read settings file \"" +
-                               SettingsPath() + "\", error code $",
+    EXPECT_EQ(Errors.rfind("Loading Settings Error: Can't read settings file \"" + SettingsPath() +
+                               "\", error code $",
                            0),
               0u)
         << Errors;
@@ -172,15 +172,14 @@ TEST_F(Persistence, FailedSaveIsReportedAndLeavesSettingsAndBackupAsTheyWere) {
 TEST_F(Persistence, SettingsDirectoryThatCannotBeMadeIsReported) {
   WriteFileBytes(m_Root + "/plainfile", "");
   m_App->m_SettingsDirectoryPath = m_Root + "/plainfile/QORVKalvane";
-  const std::string Expected = "Can't create settings directory \"" + m_Root +
-                               "/plainfile/QORVKalvane\", error code $";
+  const std::string Expected =
+      "Can't create settings directory \"" + m_Root + "/plainfile/QORVKalvane\", error code $";
   for (bool DoLoad : {true, false}) {
     testing::internal::CaptureStderr();
     EXPECT_NE(m_App->LoadSaveSettings(DoLoad), B_OK);
     std::string Errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Errors.rfind(std::string(DoLoad ? "Loading" : "Saving") + " Settings Error: " +
-                               Expected,
-                           0),
+    EXPECT_EQ(Errors.rfind(
+                  std::string(DoLoad ? "Loading" : "Saving") + " Settings Error: " + Expected, 0),
               0u)
         << Errors;
   }
@@ -212,8 +211,7 @@ TEST_F(Persistence, PulseSavesAtMostOnceAMinuteAndTheDestructorSavesWhatIsPendin
   g_SettingsNeedSaving = true;
   m_App.reset();
   g_App = nullptr;
-  EXPECT_EQ(CommandNamesInFile(SettingsPath()),
-            (std::vector<std::string>{"AtExit", "Pending"}));
+  EXPECT_EQ(CommandNamesInFile(SettingsPath()), (std::vector<std::string>{"AtExit", "Pending"}));
 }
 
 }  // namespace

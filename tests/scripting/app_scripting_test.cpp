@@ -155,6 +155,16 @@ TEST_F(AppScripting, AModelThatDoesNotRebuildIntoACommandIsRefused) {
 
 TEST_F(AppScripting, ResolvesFieldsInsideACommandWithTheCommandsTexts) {
   AddCommand("Backup", {"URL", "dest"});
+  // Specifiers without their "name" or "index", as a client might send them.
+  BMessage ByNoName = Request(B_COUNT_PROPERTIES, {{"UserData"}});
+  BMessage ByNoIndex = Request(B_COUNT_PROPERTIES, {{"UserData"}});
+  for (auto [MessagePntr, Kind] :
+       {std::pair{&ByNoName, B_NAME_SPECIFIER}, std::pair{&ByNoIndex, B_INDEX_SPECIFIER}}) {
+    BMessage Specifier(Kind);
+    Specifier.AddString("property", "Field");
+    MessagePntr->AddSpecifier(&Specifier);
+    MessagePntr->AddSpecifier("Command", "Backup");
+  }
   const struct {
     const char* Label;
     BMessage Message;
@@ -175,6 +185,16 @@ TEST_F(AppScripting, ResolvesFieldsInsideACommandWithTheCommandsTexts) {
        Request(B_COUNT_PROPERTIES, {{"UserData"}, {"Field", 2}, {"Command", 0}}),
        {B_MESSAGE_NOT_UNDERSTOOD, B_BAD_INDEX,
         "\"index\" field for property \"Field\" is 2, which is not between 0 and 1, for "
+        "Command \"Backup\""}},
+      {"a name specifier without a name",
+       ByNoName,
+       {B_MESSAGE_NOT_UNDERSTOOD, B_BAD_SCRIPT_SYNTAX,
+        "\"name\" string field is missing in the scripting specifier for the \"Field\" "
+        "property"}},
+      {"an index specifier without an index",
+       ByNoIndex,
+       {B_MESSAGE_NOT_UNDERSTOOD, B_BAD_SCRIPT_SYNTAX,
+        "\"index\" field is missing in the scripting specifier for the \"Field\" property of "
         "Command \"Backup\""}},
   };
   for (const auto& Case : Cases) ExpectReply(Send(Case.Message), Case.Expected, Case.Label);
