@@ -26,7 +26,8 @@ struct property_info {
   uint32 _reserved[10];
 };
 
-enum value_kind { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
+// Four bytes on the wire; a kind read from outside may be any of them.
+enum value_kind : int32 { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
 
 struct value_info {
   const char* name;
