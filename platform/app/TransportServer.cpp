@@ -17,8 +17,9 @@
 
 namespace {
 
-// More clients than this at once are turned away.
-constexpr size_t kMaxConnections = 64;
+// At most this many clients at once; when all places are taken, the one
+// that has been silent longest makes room for a newcomer.
+constexpr size_t kMaxConnections = 256;
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
@@ -105,12 +106,29 @@ void TransportServer::AcceptConnections() {
   for (;;) {
     int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // EAGAIN: none left; anything else: try at the next event
-    if (!PeerIsOurUser(fd) || m_Connections.size() >= kMaxConnections) {
+    if (!PeerIsOurUser(fd) || !MakeRoom()) {
       close(fd);
       continue;
     }
     m_Connections.push_back(std::make_shared<Connection>(fd, m_Looper));
   }
+}
+
+bool TransportServer::MakeRoom() {
+  if (m_Connections.size() < kMaxConnections) return true;
+  DropClosed();
+  if (m_Connections.size() < kMaxConnections) return true;
+  // Clients that connect and then send nothing (or half a request) must
+  // not lock everyone else out.
+  Connection* quietest = nullptr;
+  for (const auto& connection : m_Connections)
+    if (connection->IsIdle() &&
+        (quietest == nullptr || connection->LastHeardFrom() < quietest->LastHeardFrom()))
+      quietest = connection.get();
+  if (quietest == nullptr) return false;
+  quietest->Close();
+  DropClosed();
+  return true;
 }
 
 bool TransportServer::PeerIsOurUser(int fd) {
