@@ -62,10 +62,10 @@ int OpenDescriptorCount(pid_t Pid) {
 
 std::vector<pid_t> ChildProcesses(pid_t Pid) {
   std::vector<pid_t> Result;
-  for (pid_t Candidate : NumericEntries("/proc")) {
-    pid_t Parent = 0;
-    char State = 0;
-    if (ParentAndState(Candidate, &Parent, &State) && Parent == Pid) Result.push_back(Candidate);
+  std::string Tasks = "/proc/" + std::to_string(Pid) + "/task/";
+  for (pid_t Task : NumericEntries(Tasks)) {
+    std::istringstream Children(ReadFile(Tasks + std::to_string(Task) + "/children"));
+    for (long Child; Children >> Child;) Result.push_back(static_cast<pid_t>(Child));
   }
   return Result;
 }
