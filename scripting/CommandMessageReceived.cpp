@@ -48,14 +48,7 @@ void Command::MessageReceived(BMessage* MessagePntr) {
   char ErrorText[2048];
   FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
                              "of the Command object named \"%s\".", Name());
-  ScriptingRequest Request{MessagePntr,
-                           &ReplyMessage,
-                           MessagePntr->what,
-                           Specifier.SpecificationKind,
-                           Specifier.PropertyNamePntr,
-                           B_BAD_SCRIPT_SYNTAX,
-                           ErrorText,
-                           sizeof(ErrorText)};
+  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
   // After this the Command may be gone (deleted, or replaced by its backup).
   DispatchCommandProperty(this, PropertyNumberOf(Specifier.PropertyNamePntr), Request);
   SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);

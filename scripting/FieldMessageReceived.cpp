@@ -120,14 +120,7 @@ void Field::MessageReceived(BMessage* MessagePntr) {
   }
   BMessage ReplyMessage(B_REPLY);
   char ErrorText[2048];
-  ScriptingRequest Request{MessagePntr,
-                           &ReplyMessage,
-                           MessagePntr->what,
-                           Specifier.SpecificationKind,
-                           Specifier.PropertyNamePntr,
-                           B_BAD_SCRIPT_SYNTAX,
-                           ErrorText,
-                           sizeof(ErrorText)};
+  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
   if (m_OwnerCommand == nullptr) {
     Request.Fail(B_ERROR,
                  "Can't do anything to Field named \"%s\" because it isn't part of a Command.  "
