@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/CodeNames.h"
 #include "application_fixture.h"
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(LooperScripting, QuitAndAboutRequests) {
   EXPECT_EQ(reply.what, B_REPLY);
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_EQ(reply.GetInt32("thread", 0), gettid());
+}
+
+TEST(HandlerSuites, BothSuitesRequestsCarryTheStatusOfGetSupportedSuites) {
+  class Failing : public BHandler {
+   public:
+    status_t GetSupportedSuites(BMessage*) override { return B_NO_MEMORY; }
+  } handler;
+  BLooper looper("suites");
+  looper.AddHandler(&handler);
+  BMessage property(B_GET_PROPERTY);
+  property.AddSpecifier("Suites");
+  for (BMessage request : {property, BMessage(B_GET_SUPPORTED_SUITES)}) {
+    BMessage reply;
+    ASSERT_EQ(BMessenger(&handler).SendMessage(&request, &reply), B_OK);
+    EXPECT_EQ(reply.GetInt32("error", 0), B_NO_MEMORY) << code_display_name(request.what);
+  }
 }
 
 TEST(Messenger, SendingFromInsideTheLoopIsRefused) {
