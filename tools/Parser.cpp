@@ -266,7 +266,7 @@ status_t ParseCommandLine(const std::vector<std::string>& words, const VerbLooku
     }
   }
   if (pos < words.size() && words[pos] == "dump") {
-    if (pos + 2 != words.size()) {
+    if (pos + 2 != words.size() || words[pos + 1].empty()) {
       *error = "Usage: kalvanectl dump FILE";
       return B_BAD_VALUE;
     }
