@@ -47,8 +47,7 @@ class RequestReplyTarget : public BReplyTarget {
 
 }  // namespace
 
-Connection::Connection(int fd, BLooper* looper)
-    : m_Fd(fd), m_Looper(looper), m_LastActive(system_time()) {}
+Connection::Connection(int fd, BLooper* looper) : m_Fd(fd), m_Looper(looper) {}
 
 Connection::~Connection() { Close(); }
 
@@ -98,7 +97,6 @@ void Connection::ReadRequests() {
     if (errno != EAGAIN && errno != EINTR) Close();
     return;
   }
-  m_LastActive = system_time();
   m_Reader.Append(chunk, static_cast<size_t>(got));
   TakeFrames();
 }
@@ -177,7 +175,6 @@ void Connection::WritePending() {
   }
   if (IsClosed()) return;
   m_Deadline = B_INFINITE_TIMEOUT;
-  m_LastActive = system_time();
   if (m_CloseWhenWritten) {
     if (!m_RequestInFlight) Close();
     return;

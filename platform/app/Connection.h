@@ -27,11 +27,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bigtime_t Deadline() const { return m_Deadline; }
   // Closes the connection when its pending output is overdue.
   void ExpireDeadline(bigtime_t now);
-  // Neither a request in flight nor a reply on its way: closing the
-  // connection loses nothing the client asked for.
-  bool IsIdle() const { return !IsClosed() && !m_RequestInFlight && m_Output.empty(); }
-  // When bytes last came in or a reply last went out.
-  bigtime_t LastActive() const { return m_LastActive; }
 
   // Queues a reply frame; the client must take it within the timeout.
   status_t QueueReply(const BMessage& reply, bigtime_t timeout);
@@ -50,7 +45,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   FrameReader m_Reader;
   std::string m_Output;
   bigtime_t m_Deadline = B_INFINITE_TIMEOUT;
-  bigtime_t m_LastActive;
   bool m_RequestInFlight = false;
   bool m_CloseWhenWritten = false;
 };

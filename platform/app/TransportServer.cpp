@@ -17,6 +17,8 @@
 
 namespace {
 
+// More clients than this at once are turned away.
+constexpr size_t kMaxConnections = 64;
 // How long accepting pauses when the process has no descriptor left.
 constexpr bigtime_t kAcceptPause = 1000000;
 
@@ -85,7 +87,7 @@ status_t TransportServer::Open(const char* signature) {
 }
 
 void TransportServer::AddPollFds(std::vector<pollfd>* fds) {
-  m_ListenPolled = system_time() >= m_AcceptPausedUntil && HasRoom();
+  m_ListenPolled = system_time() >= m_AcceptPausedUntil;
   fds->push_back(pollfd{m_ListenPolled ? m_ListenFd : -1, POLLIN, 0});  // poll skips -1
   for (const auto& connection : m_Connections)
     fds->push_back(pollfd{connection->Fd(), connection->WantedEvents(), 0});
@@ -103,7 +105,7 @@ void TransportServer::HandlePollFds(const std::vector<pollfd>& fds, size_t first
 }
 
 void TransportServer::AcceptConnections() {
-  while (HasRoom()) {
+  for (;;) {
     int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -112,34 +114,12 @@ void TransportServer::AcceptConnections() {
       }
       return;  // EAGAIN: none left
     }
-    if (!PeerIsOurUser(fd)) {
+    if (!PeerIsOurUser(fd) || m_Connections.size() >= kMaxConnections) {
       close(fd);
       continue;
     }
-    DropClosed();
-    if (m_Connections.size() >= kMaxConnections) CloseLongestIdle();
     m_Connections.push_back(std::make_shared<Connection>(fd, m_Looper));
   }
-}
-
-bool TransportServer::HasRoom() const {
-  size_t open = 0;
-  bool idle = false;
-  for (const auto& connection : m_Connections) {
-    open += connection->IsClosed() ? 0 : 1;
-    idle = idle || connection->IsIdle();
-  }
-  return open < kMaxConnections || idle;
-}
-
-// Clients that connect and say nothing must not lock the others out.
-void TransportServer::CloseLongestIdle() {
-  Connection* longest = nullptr;
-  for (const auto& connection : m_Connections)
-    if (connection->IsIdle() && (longest == nullptr || connection->LastActive() < longest->LastActive()))
-      longest = connection.get();
-  if (longest != nullptr) longest->Close();
-  DropClosed();
 }
 
 bool TransportServer::PeerIsOurUser(int fd) {

@@ -15,11 +15,6 @@ class Connection;
 
 class TransportServer {
  public:
-  // At most this many connections are served at once. A newcomer past it
-  // takes the place of the connection idle the longest; when none is idle
-  // it waits to be accepted until one is.
-  static constexpr size_t kMaxConnections = 256;
-
   explicit TransportServer(BLooper* looper);
   ~TransportServer();
   TransportServer(const TransportServer&) = delete;
@@ -42,8 +37,6 @@ class TransportServer {
 
  private:
   void AcceptConnections();
-  bool HasRoom() const;
-  void CloseLongestIdle();
   bool PeerIsOurUser(int fd);
   void DropClosed();
 

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "app/Frame.h"
-#include "app/TransportServer.h"
 #include "application_fixture.h"
 
 namespace {
@@ -176,20 +175,6 @@ TEST_F(TransportSocket, SlowClientLosesItsReplyWithoutStallingTheLoop) {
   EXPECT_TRUE(ClosedByPeer(slow));
   close(slow);
   ExpectResponsive();
-}
-
-TEST_F(TransportSocket, SilentClientsPastTheLimitDoNotLockOthersOut) {
-  std::vector<int> silent;
-  for (size_t i = 0; i < TransportServer::kMaxConnections + 20; ++i) {
-    silent.push_back(Connect(Path()));
-    ASSERT_GE(silent.back(), 0);
-  }
-  ExpectResponsive();
-  // The ones silent the longest made room; the latest are still served.
-  EXPECT_TRUE(ClosedByPeer(silent.front()));
-  SendMessage(silent.back(), GetGreeting());
-  EXPECT_STREQ(Receive(silent.back()).GetString("result"), "hello");
-  for (int fd : silent) close(fd);
 }
 
 TEST_F(TransportSocket, QuitOverTheSocket) {
