@@ -69,6 +69,33 @@ TEST(Persistence, FirstSaveOfEachRunKeepsTheFileOfTheRunBeforeAsBackup) {
   EXPECT_EQ(ReadFile(Settings + ".backup"), AfterFirstRun);
 }
 
+TEST(Persistence, LaunchCommandsRunAtEachStartUnlessDisabled) {
+  KalvaneSession Session;
+  ASSERT_TRUE(Session.Start());
+  for (std::string Name : {"Greeter", "Sleepy"})
+    RunSteps(Session, {
+        {{"create", "Command", "with", "name=" + Name}},
+        {{"set", "Template", "of", "Command", Name, "to", "echo hello from " + Name}},
+        {{"set", "Trigger", "of", "Command", Name, "to", "@Launch"}},
+    });
+  RunSteps(Session, {
+      {{"set", "Disable", "of", "Command", "Sleepy", "to", "true"}},
+      {{"do", "Edit", "of", "Command", "Greeter"}},
+      {{"do", "Edit", "of", "Command", "Sleepy"}},
+  });
+  // A new "@Launch" Command runs once when it is first ready.
+  EXPECT_NE(CollectLog(Session, "Greeter", "exit code of 0").find("hello from Greeter"),
+            std::string::npos);
+  Quit(Session);
+
+  ASSERT_TRUE(Session.Start());
+  EXPECT_NE(CollectLog(Session, "Greeter", "exit code of 0").find("hello from Greeter"),
+            std::string::npos);
+  EXPECT_TRUE(WaitUntilIdle(Session, "Greeter"));
+  EXPECT_EQ(ResultString(Session.Ctl({"get", "Log", "of", "Command", "Sleepy"})), "");
+  EXPECT_EQ(ResultString(Session.Ctl({"get", "Log", "of", "Command", "Greeter"})), "");  // once
+}
+
 // A library as another machine saved it: a Command with a Field and
 // UserData, its subsidiary child, a Model of the user's and a temporary
 // directory.
