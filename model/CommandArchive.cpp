@@ -77,6 +77,12 @@ Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMes
                                [this](Field* FieldPntr) { InternalAddField(FieldPntr); });
   if (g_RebuildDepth > MAX_CHILD_LIST_DEPTH) return;
   ForEachArchivedObject<Command>(ArchiveMessagePntr, "ChildList", [this](Command* ChildPntr) {
+    // Only subsidiary children are archived inside their parent, and only
+    // those are destroyed with it; any other entry is not ours to keep.
+    if (!ChildPntr->IsSubsidiary()) {
+      delete ChildPntr;
+      return;
+    }
     m_CommandChildren.push_back(ChildPntr);
     ChildPntr->m_CommandParent = this;
   });

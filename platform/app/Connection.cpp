@@ -47,7 +47,8 @@ class RequestReplyTarget : public BReplyTarget {
 
 }  // namespace
 
-Connection::Connection(int fd, BLooper* looper) : m_Fd(fd), m_Looper(looper) {}
+Connection::Connection(int fd, BLooper* looper)
+    : m_Fd(fd), m_Looper(looper), m_LastHeardFrom(system_time()) {}
 
 Connection::~Connection() { Close(); }
 
@@ -97,6 +98,7 @@ void Connection::ReadRequests() {
     if (errno != EAGAIN && errno != EINTR) Close();
     return;
   }
+  m_LastHeardFrom = system_time();
   m_Reader.Append(chunk, static_cast<size_t>(got));
   TakeFrames();
 }

@@ -20,6 +20,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   int Fd() const { return m_Fd; }
   bool IsClosed() const { return m_Fd < 0; }
+  // Open, with no request being answered and no reply going out.
+  bool IsIdle() const { return !IsClosed() && !m_RequestInFlight && m_Output.empty(); }
+  // When the client last sent anything (or connected).
+  bigtime_t LastHeardFrom() const { return m_LastHeardFrom; }
   // The poll events this connection waits for now.
   short WantedEvents() const;
   void HandleEvents(short revents);
@@ -45,6 +49,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   FrameReader m_Reader;
   std::string m_Output;
   bigtime_t m_Deadline = B_INFINITE_TIMEOUT;
+  bigtime_t m_LastHeardFrom;
   bool m_RequestInFlight = false;
   bool m_CloseWhenWritten = false;
 };

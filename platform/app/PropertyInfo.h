@@ -26,6 +26,7 @@ struct property_info {
   uint32 _reserved[10];
 };
 
+// Four bytes on the wire; a kind read from outside may be any of them.
 enum value_kind : uint32 { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
 
 struct value_info {

@@ -17,8 +17,9 @@
 
 namespace {
 
-// More clients than this at once are turned away.
-constexpr size_t kMaxConnections = 64;
+// At most this many clients at once; when all places are taken, the one
+// that has been silent longest makes room for a newcomer.
+constexpr size_t kMaxConnections = 256;
 // How long accepting pauses when the process has no descriptor left.
 constexpr bigtime_t kAcceptPause = 1000000;
 
@@ -114,12 +115,29 @@ void TransportServer::AcceptConnections() {
       }
       return;  // EAGAIN: none left
     }
-    if (!PeerIsOurUser(fd) || m_Connections.size() >= kMaxConnections) {
+    if (!PeerIsOurUser(fd) || !MakeRoom()) {
       close(fd);
       continue;
     }
     m_Connections.push_back(std::make_shared<Connection>(fd, m_Looper));
   }
+}
+
+bool TransportServer::MakeRoom() {
+  if (m_Connections.size() < kMaxConnections) return true;
+  DropClosed();
+  if (m_Connections.size() < kMaxConnections) return true;
+  // Clients that connect and then send nothing (or half a request) must
+  // not lock everyone else out.
+  Connection* quietest = nullptr;
+  for (const auto& connection : m_Connections)
+    if (connection->IsIdle() &&
+        (quietest == nullptr || connection->LastHeardFrom() < quietest->LastHeardFrom()))
+      quietest = connection.get();
+  if (quietest == nullptr) return false;
+  quietest->Close();
+  DropClosed();
+  return true;
 }
 
 bool TransportServer::PeerIsOurUser(int fd) {

@@ -37,6 +37,9 @@ class TransportServer {
 
  private:
   void AcceptConnections();
+  // Whether a newcomer may join, closing the longest-silent idle client
+  // when every place is taken.
+  bool MakeRoom();
   bool PeerIsOurUser(int fd);
   void DropClosed();
 
