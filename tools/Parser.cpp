@@ -307,7 +307,7 @@ const char* UsageText() {
          "\n"
          "Examples:\n"
          "  kalvanectl get Name of Command 0\n"
-         "  kalvanectl set Trigger of Command Backup to '0 3 * * *'\n"
+         "  kalvanectl set Trigger of Command Backup to '* * * 3 0'    (3:00 daily)\n"
          "  kalvanectl create Command with name=Backup and model='Download File(s)'\n"
          "  kalvanectl do Run of Command Backup\n"
          "  kalvanectl quit\n"

@@ -120,7 +120,7 @@ ForeignMessage ForeignLibrary() {
         .String("Trigger", {Trigger});
     return Archive;
   };
-  ForeignMessage Backup = Command("Night Backup", false, "cd \"DestDir\"", "0 3 * * *");
+  ForeignMessage Backup = Command("Night Backup", false, "cd \"DestDir\"", "* * * 03 00");
   Backup.Messages("FieldList", {DestDir});
 
   ForeignMessage Settings{kSettingsWhat, {}};
@@ -150,7 +150,7 @@ TEST(Persistence, SettingsFileFromAnotherMachineLoads) {
     ASSERT_TRUE(Session.Start()) << Session.Stderr();
     RunSteps(Session, {
         {{"count", "Command"}, "(B_INT32_TYPE) : 2 (0x00000002)"},
-        {{"get", "Trigger", "of", "Command", "Night Backup"}, StringReply("0 3 * * *")},
+        {{"get", "Trigger", "of", "Command", "Night Backup"}, StringReply("* * * 03 00")},
         {{"get", "Value", "of", "Field", "DestDir", "of", "Command", "Night Backup"},
          StringReply("/boot/home/Downloads")},
         {{"get", "UserData", "Description", "of", "Field", "DestDir", "of", "Command",
