@@ -325,8 +325,10 @@ BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* sp
     reply_not_understood(message, B_BAD_SCRIPT_SYNTAX, kSpecifierNotUnderstoodText);
     return nullptr;
   }
-  if (what == B_REVERSE_INDEX_SPECIFIER) position = CountHandlers() - position;
-  BHandler* target = HandlerAt(position);
+  // In 64 bits, so that no index a client sends can overflow.
+  int64 at = position;
+  if (what == B_REVERSE_INDEX_SPECIFIER) at = int64(CountHandlers()) - position;
+  BHandler* target = at >= 0 && at < CountHandlers() ? HandlerAt(int32(at)) : nullptr;
   if (target == nullptr) {
     reply_not_understood(message, B_BAD_INDEX, "handler index out of range");
     return nullptr;
