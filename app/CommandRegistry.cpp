@@ -26,6 +26,11 @@ void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
 
 bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName,
                                         int Depth) {
+  // AncestorName may be this Command's own name storage, which the renaming
+  // below replaces; its children are still named after the text passed in.
+  std::string AncestorNameCopy(AncestorName != nullptr ? AncestorName : "");
+  if (AncestorName != nullptr) AncestorName = AncestorNameCopy.c_str();
+
   // 1. A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
   if (CommandPntr->IsSubsidiary() && AncestorName != nullptr) {
     std::string ModelName = CommandPntr->UserDataGetString("Original Model", "", 0);

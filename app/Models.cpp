@@ -40,6 +40,7 @@ void KalvaneApp::UpdateWithNewerModels() {
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     // Copies: the upgrade replaces the entry these strings live in.
     std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
+    if (ModelName.empty()) continue;  // not made from a Model, even one named ""
     auto ModelIter = m_ModelMap.find(ModelName.c_str());
     if (ModelIter == m_ModelMap.end()) continue;
     const BMessage* ModelPntr = ModelIter->second;

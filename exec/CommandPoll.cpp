@@ -42,11 +42,13 @@ static void PollRunning(Command& Running) {
   }
 
   // Without a process id, waitpid would reap any child of the application.
+  // The status reads -1 while the shell is still being waited for.
+  Running.m_ChildProcessExitCode = -1;
   int WaitStatus = 0;
   pid_t Result = -1;
   if (Running.m_ChildProcessID > 0) Result = waitpid(Running.m_ChildProcessID, &WaitStatus, WNOHANG);
   if (Result == 0) return;
-  Running.m_ChildProcessExitCode = Result > 0 ? StatusFromWait(WaitStatus) : -1;
+  if (Result > 0) Running.m_ChildProcessExitCode = StatusFromWait(WaitStatus);
   Running.m_ChildProcessID = -1;
   if (Running.m_ChildProcessExitCode == 0) StartChildren(Running);
   Running.m_NoChildrenPollCount = 0;

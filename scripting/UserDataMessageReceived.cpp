@@ -128,7 +128,8 @@ void DeleteEntry(UserDataRequest& Request) {
 }
 
 // The operation by what code. Get and set need a key; without one they
-// keep the unsupported-operation failure.
+// keep the unsupported-operation failure (a set that can store nothing is
+// refused rather than reported as done).
 void DispatchUserData(UserDataRequest& Request) {
   switch (Request.m_What) {
     case B_GET_PROPERTY:

@@ -11,8 +11,9 @@ const property_info g_UserDataScriptingPropertyList[] = {
      "UserData is used for storing key and value pairs of user specified data into scriptable "
      "objects, currently Commands and Fields.  Setting a key by name creates it if needed; "
      "setting by index changes the entry at that position.  The value is all the items of the "
-     "\"data\" field, of any one type (strings, numbers, booleans, messages...); without "
-     "\"data\" the key holds no value.  Keys are compared ignoring letter case.  "
+     "\"data\" field, of any one type (strings, numbers, booleans, messages...), or of the "
+     "\"result\" field when there is no \"data\"; without either the key holds no value.  "
+     "Keys are compared ignoring letter case.  "
      "For example: kalvanectl set UserData DisplayType of Field URL of Command Backup to URL",
      PN_USER_DATA,
      {},

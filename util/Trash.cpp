@@ -24,7 +24,10 @@ const int kCandidatePathSize = 1023;
 // question cannot be answered.
 bool EntryIsFree(const char* Path, status_t* Status) {
   struct stat Info;
-  if (lstat(Path, &Info) == 0) return false;
+  if (lstat(Path, &Info) == 0) {
+    *Status = B_OK;
+    return false;
+  }
   *Status = errno == ENOENT ? B_OK : StatusFromErrno(errno);
   return *Status == B_OK;
 }

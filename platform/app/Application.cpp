@@ -142,8 +142,8 @@ thread_id BApplication::Run() {
   }
 
   thread_id thread = m_LoopThread;
+  DropQueue();  // waiting clients hear B_NO_REPLY
   d.transport.Flush(system_time() + kQuitFlushTime);
-  DropQueue();
   d.signalFd = -1;
   m_LoopThread = -1;
   return thread;

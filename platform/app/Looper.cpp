@@ -251,9 +251,13 @@ int32 BLooper::IndexOf(BHandler* handler) const {
 }
 
 BHandler* BLooper::HandlerForToken(int32 token) const {
+  // Messengers ask from other threads too.
+  m_Lock.Lock();
+  BHandler* found = nullptr;
   for (BHandler* handler : m_Handlers)
-    if (handler->Token() == token) return handler;
-  return nullptr;
+    if (handler->Token() == token) found = handler;
+  m_Lock.Unlock();
+  return found;
 }
 
 bool BLooper::Lock() { return m_Lock.Lock(); }
@@ -262,9 +266,10 @@ void BLooper::Unlock() { m_Lock.Unlock(); }
 
 bool BLooper::IsLocked() const { return m_Lock.IsLocked(); }
 
-thread_id BLooper::Thread() const { return m_LoopThread >= 0 ? m_LoopThread : gettid(); }
-
-bool BLooper::IsLoopThread() const { return m_LoopThread >= 0 && m_LoopThread == gettid(); }
+thread_id BLooper::Thread() const {
+  thread_id loop = m_LoopThread;
+  return loop >= 0 ? loop : gettid();
+}
 
 // --- scripting -------------------------------------------------------------
 

@@ -81,17 +81,14 @@ class BLooper : public BHandler {
   // Called after a message is queued; the application wakes its poll.
   virtual void Wake();
 
-  bool IsDispatching() const { return m_CurrentMessage != nullptr; }
-  bool IsLoopThread() const;
-
-  BLocker m_Lock;
+  mutable BLocker m_Lock;
   std::vector<BHandler*> m_Handlers;
   std::mutex m_QueueMutex;
   std::deque<QueuedMessage> m_Queue;
   BMessage* m_CurrentMessage = nullptr;
   bool m_CurrentDetached = false;
   std::atomic<bool> m_QuitRequested{false};
-  thread_id m_LoopThread = -1;  // set while a loop runs
+  std::atomic<thread_id> m_LoopThread{-1};  // set while a loop runs
 
  private:
   // Walks the specifiers from the current one inwards; null when a

@@ -27,7 +27,7 @@ struct property_info {
 };
 
 // Four bytes on the wire; a kind read from outside may be any of them.
-enum value_kind : int32 { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
+enum value_kind : uint32 { B_COMMAND_KIND = 0, B_TYPE_CODE_KIND = 1 };
 
 struct value_info {
   const char* name;

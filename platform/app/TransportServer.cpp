@@ -20,6 +20,8 @@ namespace {
 // At most this many clients at once; when all places are taken, the one
 // that has been silent longest makes room for a newcomer.
 constexpr size_t kMaxConnections = 256;
+// How long accepting pauses when the process has no descriptor left.
+constexpr bigtime_t kAcceptPause = 1000000;
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
@@ -86,7 +88,8 @@ status_t TransportServer::Open(const char* signature) {
 }
 
 void TransportServer::AddPollFds(std::vector<pollfd>* fds) {
-  fds->push_back(pollfd{m_ListenFd, POLLIN, 0});
+  m_ListenPolled = system_time() >= m_AcceptPausedUntil;
+  fds->push_back(pollfd{m_ListenPolled ? m_ListenFd : -1, POLLIN, 0});  // poll skips -1
   for (const auto& connection : m_Connections)
     fds->push_back(pollfd{connection->Fd(), connection->WantedEvents(), 0});
   m_PolledConnections = m_Connections.size();
@@ -98,14 +101,20 @@ void TransportServer::HandlePollFds(const std::vector<pollfd>& fds, size_t first
     short revents = fds[first + 1 + i].revents;
     if (revents != 0) m_Connections[i]->HandleEvents(revents);
   }
-  if (fds[first].revents & POLLIN) AcceptConnections();
+  if (m_ListenPolled && (fds[first].revents & POLLIN)) AcceptConnections();
   DropClosed();
 }
 
 void TransportServer::AcceptConnections() {
   for (;;) {
     int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // EAGAIN: none left; anything else: try at the next event
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        Complain("no descriptor left for a new connection; accepting again in a second");
+        m_AcceptPausedUntil = system_time() + kAcceptPause;
+      }
+      return;  // EAGAIN: none left
+    }
     if (!PeerIsOurUser(fd) || !MakeRoom()) {
       close(fd);
       continue;
@@ -150,7 +159,7 @@ void TransportServer::DropClosed() {
 }
 
 bigtime_t TransportServer::NextDeadline() const {
-  bigtime_t deadline = B_INFINITE_TIMEOUT;
+  bigtime_t deadline = m_AcceptPausedUntil > system_time() ? m_AcceptPausedUntil : B_INFINITE_TIMEOUT;
   for (const auto& connection : m_Connections) deadline = std::min(deadline, connection->Deadline());
   return deadline;
 }

@@ -49,4 +49,7 @@ class TransportServer {
   std::string m_SocketPath;
   std::vector<std::shared_ptr<Connection>> m_Connections;
   size_t m_PolledConnections = 0;  // how many AddPollFds listed
+  // Out of descriptors: accepting waits a while rather than spinning.
+  bigtime_t m_AcceptPausedUntil = 0;
+  bool m_ListenPolled = false;
 };

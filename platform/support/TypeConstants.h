@@ -20,7 +20,7 @@ enum : type_code {
   B_MESSAGE_TYPE = 0x4D534747,        // 'MSGG'
   B_MESSENGER_TYPE = 0x4D534E47,      // 'MSNG'
   B_MIME_TYPE = 0x4D494D45,           // 'MIME'
-  B_OFF_T_TYPE = 0x4F465354,          // 'OFFT'
+  B_OFF_T_TYPE = 0x4F464654,          // 'OFFT'
   B_POINT_TYPE = 0x42504E54,          // 'BPNT'
   B_POINTER_TYPE = 0x504E5452,        // 'PNTR'
   B_RAW_TYPE = 0x52415754,            // 'RAWT'

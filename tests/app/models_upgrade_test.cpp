@@ -139,6 +139,7 @@ TEST_F(ModelUpgrade, HappensForAnyDifferenceOfVersionsAndOnlyForCommandsMadeFrom
     std::vector<UserDataSpec> ModelUserData;
     bool Upgraded;
     const char* NewVersion;
+    const char* ModelName = "fetch";
   } Cases[] = {
       {"equal versions", {"Fetch", "v1"}, {{"Original Model", {"Fetch", "v1"}}}, false, "v1"},
       {"an older Model",
@@ -153,6 +154,12 @@ TEST_F(ModelUpgrade, HappensForAnyDifferenceOfVersionsAndOnlyForCommandsMadeFrom
        true,
        ""},
       {"a Template set by the user", {}, {{"Original Model", {"Fetch", "v2"}}}, false, "(none)"},
+      {"no entry, and a Model named \"\"",
+       {},
+       {{"Original Model", {"", "v2"}}},
+       false,
+       "(none)",
+       ""},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);
@@ -161,7 +168,7 @@ TEST_F(ModelUpgrade, HappensForAnyDifferenceOfVersionsAndOnlyForCommandsMadeFrom
     Command* Fetch = AddCommand("Mine", "old");
     for (const char* String : Case.CommandOriginal)
       Fetch->UserDataAddString("Original Model", String);
-    LoadOneModel(m_App.get(), ModelArchive("fetch", "new", Case.ModelUserData));
+    LoadOneModel(m_App.get(), ModelArchive(Case.ModelName, "new", Case.ModelUserData));
     g_SettingsNeedSaving = false;
 
     std::string Notes = Upgrade(m_App.get());

@@ -99,6 +99,20 @@ TEST_F(RegistryTest, SequenceNumberStartsAtTheDepthAndPadsToThreeDigits) {
   }
 }
 
+TEST_F(RegistryTest, SubsidiaryAddedUnderItsOwnNameNamesItsChildrenAfterThatName) {
+  // As when a Command is made from a Model of a subsidiary: the Command's
+  // own name, replaced by the renaming, still names its children.
+  m_App->InternalAddCommand(MakeCommand("Base"));
+  Command* Top = MakeCommand("A subsidiary name too long to be short", "Base", true);
+  Command* Child = MakeCommand("c", "the parent's old name", true);
+  Top->m_CommandChildren = {Child};
+  Child->m_CommandParent = Top;
+  m_App->InternalAddCommand(Top);
+  EXPECT_STREQ("A subsidiary name too long to be short.000", Top->Name());
+  EXPECT_STREQ("A subsidiary name too long to be short.001", Child->Name());
+  EXPECT_EQ(Top->Name(), Child->m_Trigger);
+}
+
 TEST_F(RegistryTest, SubsidiaryWithoutAncestorNameKeepsItsStoredName) {
   Command* Stored = MakeCommand("Backup.007.Fetch", "Backup", true);
   m_App->InternalAddCommandGuts(Stored, nullptr, 0);

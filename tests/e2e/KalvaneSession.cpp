@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -88,8 +89,15 @@ KalvaneSession::KalvaneSession() {
 
 KalvaneSession::~KalvaneSession() {
   if (m_Pid > 0) {
-    kill(m_Pid, SIGKILL);
-    WaitFor(m_Pid, 10);
+    // An application that ended by itself is a fault; say how it ended.
+    int Status = 0;
+    if (waitpid(m_Pid, &Status, WNOHANG) == m_Pid) {
+      std::cerr << "kalvane ended by itself (status " << Status << "); its standard error:\n"
+                << Stderr() << std::endl;
+    } else {
+      kill(m_Pid, SIGKILL);
+      WaitFor(m_Pid, 10);
+    }
   }
   std::error_code Ignored;
   std::filesystem::remove_all(m_Home, Ignored);
@@ -159,4 +167,65 @@ int KalvaneSession::WaitForExit(int TimeoutSeconds) {
   int Code = WaitFor(m_Pid, TimeoutSeconds);
   if (Code != -1) m_Pid = -1;
   return Code;
+}
+
+int KalvaneSession::RunSecondInstance(std::string& Out, std::string& Err,
+                                      int TimeoutSeconds) const {
+  std::string OutPath = m_Home + "/second.out", ErrPath = m_Home + "/second.err";
+  unlink(OutPath.c_str());
+  unlink(ErrPath.c_str());
+  pid_t Pid = Spawn(kBinDir + "/kalvane", {}, Environment(), OutPath, ErrPath);
+  if (Pid < 0) return -1;
+  int Code = WaitFor(Pid, TimeoutSeconds);
+  if (Code == -1) {
+    kill(Pid, SIGKILL);
+    WaitFor(Pid, 10);
+  }
+  Out = ReadFile(OutPath);
+  Err = ReadFile(ErrPath);
+  return Code;
+}
+
+bool WaitUntil(const std::function<bool()>& Condition, double Seconds) {
+  auto Deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<int64_t>(Seconds * 1000));
+  while (true) {
+    if (Condition()) return true;
+    if (std::chrono::steady_clock::now() >= Deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string ResultString(const CtlResult& Result) {
+  const std::string Start = "\"result\" (B_STRING_TYPE) : \"";
+  size_t Begin = Result.Output.find(Start);
+  if (Begin == std::string::npos) return "";
+  Begin += Start.size();
+  // The text ends at the last quote before the line end of its field.
+  size_t End = Result.Output.find("\"\n   \"", Begin);
+  if (End == std::string::npos) End = Result.Output.rfind("\"\n");
+  if (End == std::string::npos || End < Begin) return "";
+  return Result.Output.substr(Begin, End - Begin);
+}
+
+bool WaitUntilIdle(const KalvaneSession& Session, const std::string& Name, double Seconds) {
+  return WaitUntil(
+      [&] {
+        CtlResult Run = Session.Ctl({"get", "Run", "of", "Command", Name});
+        return Run.ExitCode == 0 &&
+               Run.Output.find("\"result\" (B_BOOL_TYPE) : FALSE") != std::string::npos;
+      },
+      Seconds);
+}
+
+std::string CollectLog(const KalvaneSession& Session, const std::string& Name,
+                       const std::string& Needle, double Seconds) {
+  std::string Log;
+  WaitUntil(
+      [&] {
+        Log += ResultString(Session.Ctl({"get", "Log", "of", "Command", Name}));
+        return Log.find(Needle) != std::string::npos;
+      },
+      Seconds);
+  return Log;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ class KalvaneSession {
   // Waits for the exit after a quit request.
   int WaitForExit(int TimeoutSeconds = 20);
   bool IsRunning() const { return m_Pid > 0; }
+  // Runs another kalvane beside this one until it exits (or the time runs
+  // out); its exit status and what it printed.
+  int RunSecondInstance(std::string& Out, std::string& Err, int TimeoutSeconds = 20) const;
 
   const std::string& Home() const { return m_Home; }
   std::string SettingsFile() const;
+  std::string TrashDirectory() const { return m_Home + "/data/Trash"; }
   std::string Stdout() const;  // what the application printed so far
   std::string Stderr() const;
 
@@ -43,3 +48,18 @@ class KalvaneSession {
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& Path);
 bool FileExists(const std::string& Path);
+
+// Polls Condition until it holds or Seconds have passed; whether it held.
+bool WaitUntil(const std::function<bool()>& Condition, double Seconds = 20);
+
+// The text of a reply's single "result" string as kalvanectl printed it
+// (empty when there is none).
+std::string ResultString(const CtlResult& Result);
+
+// The Command's run has ended (its "Run" reads false), within Seconds.
+bool WaitUntilIdle(const KalvaneSession& Session, const std::string& Name, double Seconds = 20);
+
+// Reads the Command's Log until Needle has appeared (each read empties the
+// log, so the pieces are joined); everything read.
+std::string CollectLog(const KalvaneSession& Session, const std::string& Name,
+                       const std::string& Needle, double Seconds = 20);

@@ -109,6 +109,19 @@ TEST_F(CommandRunTest, BackgroundJobHoldingTheOutputKeepsTheCommandRunning) {
   EXPECT_EQ(Background->m_ChildProcessExitCode, 0);
 }
 
+TEST_F(CommandRunTest, ShellThatClosedItsOutputIsWaitedForWithStatusMinusOne) {
+  Command* Quiet = Add("Quiet", "exec >/dev/null 2>&1; sleep 0.5; exit 4");
+  Ready();
+  Quiet->m_ChildProcessExitCode = 9;  // a previous run's status
+  ASSERT_EQ(Start(Quiet), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntil([&] { return Quiet->m_PipeStdOutFromChild[0] == -1; }));
+  Pulse(s_Noon);
+  EXPECT_EQ(Quiet->m_CommandState, CS_RUNNING);
+  EXPECT_EQ(Quiet->m_ChildProcessExitCode, -1);
+  ASSERT_TRUE(PulseUntilAllReady());
+  EXPECT_EQ(Quiet->m_ChildProcessExitCode, 4);
+}
+
 TEST_F(CommandRunTest, StopReachesTheWholeGroupEvenWithTheApplicationsSignalsBlocked) {
   // The application blocks the signals it reads through its loop; a shell
   // must not inherit that mask.

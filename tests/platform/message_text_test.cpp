@@ -135,3 +135,30 @@ TEST(MessageText, PropertyTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table read from outside may carry any number as a value's kind.
+TEST(MessageText, PropertyTableWithAnUnknownValueKind) {
+  static const property_info kProperties[] = {
+      {"Name", {B_GET_PROPERTY, 0}, {B_DIRECT_SPECIFIER, 0}, nullptr, 0, {}, {}, {}},
+      {},
+  };
+  static const value_info kValues[] = {
+      {"back", 0x6261636B, B_TYPE_CODE_KIND, nullptr, 0, {}},
+      {},
+  };
+  std::string flat;
+  ASSERT_EQ(BPropertyInfo(kProperties, kValues).Flatten(&flat), B_OK);
+  const std::string kindAndValue("\x01\x00\x00\x00\x6b\x63\x61\x62", 8);
+  const size_t at = flat.find(kindAndValue);
+  ASSERT_NE(at, std::string::npos);
+  flat.replace(at, 4, std::string("\x00\x00\x05\x00", 4));
+
+  BMessage reply(B_REPLY);
+  reply.AddData("messages", B_PROPERTY_INFO_TYPE, flat.data(), ssize_t(flat.size()), false);
+  EXPECT_NE(reply.ToString().find("('back')"), std::string::npos);
+  EXPECT_NE(reply.ToString().find("unknown"), std::string::npos);
+}
+
+}  // namespace

@@ -257,6 +257,11 @@ TEST_F(CommandScripting, GetsReportRelativesFlagsLogAndPaths) {
   BMessage Run = Send(Request(B_GET_PROPERTY, {{"Run"}, {"Command", "Parent"}}));
   EXPECT_FALSE(Run.GetBool("result", true));
   EXPECT_FALSE(Run.GetBool("waiting", true));
+  Parent->m_CommandState = CS_WAIT_SUBSIDIARY;
+  Run = Send(Request(B_GET_PROPERTY, {{"Run"}, {"Command", "Parent"}}));
+  EXPECT_TRUE(Run.GetBool("result", false));
+  EXPECT_TRUE(Run.GetBool("waiting", false));
+  Parent->m_CommandState = CS_READY_TO_RUN;
 
   EXPECT_STREQ(Send(Request(B_GET_PROPERTY, {{"Log"}, {"Command", "Parent"}})).GetString("result"),
                "some output");

@@ -155,6 +155,148 @@ TEST_F(ThroughClient, ApplicationAndUserDataRequestsGetTheirReplies) {
   }
 }
 
+// The words of each request, and what its output holds.
+struct Step {
+  std::vector<std::string> Words;
+  std::string Output;
+};
+
+// A user's day with Commands and Fields: made from a Model and by hand,
+// edited, chained, run with real shells, stopped, renamed, restored and
+// deleted.
+TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
+  const std::string Ok = "Reply BMessage(B_REPLY):\n\n";
+  const std::string NotEditing = "isn't in edit mode\"\n";
+  const Step Setup[] = {
+      {{"create", "Command", "with", "name=Fetch", "and", "model=Download File(s)"}, Ok},
+      {{"set", "Value", "of", "Field", "DestDir", "of", "Command", "Fetch", "to", "/tmp/in"}, Ok},
+      {{"-o", "get", "CommandLine", "of", "Command", "Fetch"}, "cd ; cd \"/tmp/in\" ; wget "},
+      {{"do", "Edit", "of", "Command", "Fetch"}, Ok},
+      {{"set", "Value", "of", "Field", "DestDir", "of", "Command", "Fetch", "to", "/x"},
+       "\"Can't change Value of Field named \"DestDir\" to \"/x\" because the related Command "
+       "named \"Fetch\" " + NotEditing},
+      {{"delete", "Field", "URL", "of", "Command", "Fetch"},
+       "\"Can't delete Field named \"URL\" because the related Command named \"Fetch\" " +
+           NotEditing},
+      {{"set", "Name", "of", "Field", "0", "of", "Command", "Fetch", "to", "Dest"},
+       "\"Can't change name of Field named \"DestDir\" to \"Dest\" because the related Command "
+       "named \"Fetch\" " + NotEditing},
+      // A Command of its own, a regular child and a subsidiary one.
+      {{"create", "Command", "with", "name=Greet"}, Ok},
+      {{"PCRT", "Field", "of", "Command", "Greet", "with", "name=Who"}, Ok},
+      {{"set", "Value", "of", "Field", "Who", "of", "Command", "Greet", "to", "World"}, Ok},
+      {{"set", "Template", "of", "Command", "Greet", "to", "echo Hello Who"}, Ok},
+      {{"create", "Command", "with", "name=After"}, Ok},
+      {{"set", "Template", "of", "Command", "After", "to", "echo after"}, Ok},
+      {{"set", "Trigger", "of", "Command", "After", "to", "Greet"}, Ok},
+      {{"set", "LogFileEnable", "of", "Command", "After", "to", "true"}, Ok},
+      {{"do", "Edit", "of", "Command", "After"}, Ok},
+      {{"create", "Command", "with", "name=Part"}, Ok},
+      {{"set", "Template", "of", "Command", "Part", "to", "sleep 1; echo part"}, Ok},
+      {{"set", "Trigger", "of", "Command", "Part", "to", "Greet"}, Ok},
+      {{"set", "Subsidiary", "of", "Command", "Part", "to", "true"}, Ok},
+      {{"do", "Edit", "of", "Command", "Part"},
+       "\"Can't change edit state of Command named \"Part\" because it is a subsidiary.  Edit "
+       "the ancestor \"Greet\" instead or make it non-subsidiary\"\n"},
+      {{"do", "Edit", "of", "Command", "Greet"}, Ok},
+      {{"-o", "get", "Edit", "of", "Command", "Part"}, "false\n"},
+      {{"do", "Run", "of", "Command", "Greet"}, Ok},
+  };
+  for (const Step& Each : Setup) {
+    std::string Label;
+    for (const std::string& Word : Each.Words) Label += Word + " ";
+    std::string Output = Client(Each.Words).m_Output;
+    EXPECT_NE(Output.find(Each.Output), std::string::npos) << Label << "\n" << Output;
+  }
+
+  // The family finishes in order: the subsidiary before its ancestor, the
+  // child started by the parent's success on its own.
+  auto WaitUntilIdle = [this](const std::string& Name) {
+    for (int Try = 0; Try < 200; Try++) {
+      if (Client({"-o", "get", "Run", "of", "Command", Name}).m_Output == "false\n") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntilIdle("Greet"));
+  ASSERT_TRUE(WaitUntilIdle("After"));
+  std::string GreetLog = Client({"-o", "get", "Log", "of", "Command", "Greet"}).m_Output;
+  size_t Hello = GreetLog.find("\nHello World\n");
+  size_t PartDone = GreetLog.find("Subcommand \"Part\" finished on ");
+  size_t GreetDone = GreetLog.find("Command \"Greet\" finished on ");
+  EXPECT_NE(Hello, std::string::npos) << GreetLog;
+  EXPECT_NE(PartDone, std::string::npos) << GreetLog;
+  EXPECT_NE(GreetDone, std::string::npos) << GreetLog;
+  EXPECT_LT(Hello, PartDone);
+  EXPECT_LT(PartDone, GreetDone);
+  EXPECT_NE(Client({"-o", "get", "Log", "of", "Command", "After"}).m_Output.find("\nafter\n"),
+            std::string::npos);
+  EXPECT_EQ(Client({"-o", "get", "Log", "of", "Command", "After"}).m_Output, "\n");
+
+  // A long run is stopped; its end is logged with the signal's status.
+  const Step Later[] = {
+      {{"create", "Command", "with", "name=Sleeper"}, Ok},
+      {{"set", "Template", "of", "Command", "Sleeper", "to", "sleep 30"}, Ok},
+      {{"do", "Edit", "of", "Command", "Sleeper"}, Ok},
+      {{"do", "Run", "of", "Command", "Sleeper"}, Ok},
+      {{"-o", "get", "Run", "of", "Command", "Sleeper"}, "true\n"},
+      {{"delete", "Run", "of", "Command", "Sleeper"}, Ok},
+  };
+  for (const Step& Each : Later)
+    EXPECT_NE(Client(Each.Words).m_Output.find(Each.Output), std::string::npos) << Each.Words[0];
+  ASSERT_TRUE(WaitUntilIdle("Sleeper"));
+  EXPECT_NE(Client({"-o", "get", "Log", "of", "Command", "Sleeper"})
+                .m_Output.find("It provided an exit code of 143"),
+            std::string::npos);
+
+  // Renaming takes the subsidiary along; a cancelled edit restores the
+  // Template; deleting puts the log file in the Trash.
+  const Step Last[] = {
+      {{"set", "Name", "of", "Command", "After", "to", "Later"}, Ok},
+      {{"set", "Name", "of", "Command", "Greet", "to", "Hello"}, Ok},
+      {{"-o", "get", "Children", "of", "Command", "Hello"}, "Hello.001\n"},
+      {{"get", "Paths", "of", "Command", "Hello.001"}, "\"KLVName\" (B_STRING_TYPE) : \"Hello\"\n"},
+      {{"PCRT", "Edit", "of", "Command", "Hello"}, Ok},
+      {{"set", "Template", "of", "Command", "Hello", "to", "echo changed"}, Ok},
+      {{"delete", "Edit", "of", "Command", "Hello"}, Ok},
+      {{"-o", "get", "Template", "of", "Command", "Hello"}, "echo Hello Who\n"},
+      {{"PCRT", "Edit", "of", "Command", "Later"}, Ok},
+      {{"delete", "Command", "Later"}, Ok},
+      {{"-o", "count", "Command"}, "4\n"},
+  };
+  for (const Step& Each : Last) {
+    std::string Label;
+    for (const std::string& Word : Each.Words) Label += Word + " ";
+    std::string Output = Client(Each.Words).m_Output;
+    EXPECT_NE(Output.find(Each.Output), std::string::npos) << Label << "\n" << Output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(m_Root + "/Trash/files/Later"));
+}
+
+// Quitting stops the Commands that still run: their shells get the signal.
+TEST_F(ThroughClient, QuittingStopsRunningCommands) {
+  std::string Stopped = m_Root + "/stopped";
+  const std::vector<std::string> Requests[] = {
+      {"create", "Command", "with", "name=Long"},
+      {"set", "Template", "of", "Command", "Long", "to",
+       "trap 'echo stopped > " + Stopped + "; exit 3' TERM; sleep 30 & wait"},
+      {"do", "Edit", "of", "Command", "Long"},
+      {"do", "Run", "of", "Command", "Long"},
+  };
+  for (const auto& Words : Requests) ASSERT_EQ(Client(Words).m_ExitCode, 0) << Words[0];
+  ASSERT_EQ(Client({"-o", "get", "Run", "of", "Command", "Long"}).m_Output, "true\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the shell sets its trap
+
+  Client({"quit"});
+  int Status = 0;
+  for (int Try = 0; Try < 1000 && waitpid(m_AppPid, &Status, WNOHANG) == 0; Try++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  m_AppPid = -1;
+  for (int Try = 0; Try < 200 && !std::filesystem::exists(Stopped); Try++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(Stopped));
+}
+
 TEST_F(ThroughClient, SuitesOfTheApplicationAndOfACommand) {
   ASSERT_EQ(Client({"create", "Command", "with", "name=Backup"}).m_ExitCode, 0);
   std::string App = Client({"getsuites"}).m_Output;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -64,13 +65,29 @@ class KalvanectlEndToEnd : public ::testing::Test {
     ASSERT_EQ(std::string(line), "ready\n");
   }
   void TearDown() override {
-    if (m_App > 0 && kill(m_App, SIGTERM) == 0) waitpid(m_App, nullptr, 0);
+    // SIGTERM is a quit request: the application ends by itself.
+    if (m_App > 0 && kill(m_App, SIGTERM) == 0) {
+      EXPECT_EQ(WaitForExit(m_App), 0);
+    }
     std::filesystem::remove_all(m_Dir);
   }
 
-  Result Ctl(std::vector<std::string> args) {
+  // The exit code, or -1 when the process had to be killed after 3 s.
+  static int WaitForExit(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+
+  // Runs kalvanectl; tag keeps the output files of concurrent runs apart.
+  Result Ctl(std::vector<std::string> args, const std::string& tag = "") {
     args.insert(args.begin(), std::string(KALVANE_BIN_DIR) + "/kalvanectl");
-    std::string outPath = m_Dir + "/out", errPath = m_Dir + "/err";
+    std::string outPath = m_Dir + "/out" + tag, errPath = m_Dir + "/err" + tag;
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = Spawn(args, out, err);
@@ -133,6 +150,35 @@ TEST_F(KalvanectlEndToEnd, ValuesTravelTyped) {
   EXPECT_EQ(code.out, "Reply BMessage(B_NO_REPLY):\n\n");
 }
 
+TEST_F(KalvanectlEndToEnd, TimeOutAndALateReply) {
+  Result waited = Ctl({"-t", "0.3", "do", "Stash"});
+  EXPECT_EQ(waited.exitCode, 1);
+  EXPECT_EQ(waited.err, "kalvanectl: no reply from kalvane within 0.3 seconds\n");
+  // The kept request is answered after its client left; nothing breaks.
+  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+
+  // Kept and then released while its client still waits.
+  pid_t client = fork();
+  if (client == 0) {
+    Result kept = Ctl({"-o", "do", "Stash"}, "-client");
+    _exit(kept.out == "released\n" ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
+  int status = 0;
+  waitpid(client, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(KalvanectlEndToEnd, OnlyOneInstanceRuns) {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t second = Spawn({std::string(KALVANE_BIN_DIR) + "/kalvane-testapp"}, null, null);
+  close(null);
+  EXPECT_EQ(WaitForExit(second), 2);  // its initialisation failed
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+}
+
 TEST_F(KalvanectlEndToEnd, SuitesShowTheDecodedTables) {
   Result suites = Ctl({"getsuites"});
   EXPECT_EQ(suites.exitCode, 0);
@@ -160,10 +206,8 @@ TEST_F(KalvanectlEndToEnd, ErrorsAndQuit) {
   Result quit = Ctl({"quit"});
   EXPECT_EQ(quit.exitCode, 0);
   EXPECT_EQ(quit.out.rfind("Reply BMessage(B_REPLY):\n   \"result\" (B_BOOL_TYPE) : TRUE\n   \"thread\" (B_INT32_TYPE) : ", 0), 0u);
-  int status = 0;
-  ASSERT_EQ(waitpid(m_App, &status, 0), m_App);
+  EXPECT_EQ(WaitForExit(m_App), 0);
   m_App = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   Result gone = Ctl({"get", "Greeting"});
   EXPECT_EQ(gone.exitCode, 1);

@@ -92,6 +92,11 @@ TEST_F(TrashTest, NameTakenOnlyByAnInfoEntryIsSkipped) {
   EXPECT_TRUE(Exists(TrashFiles() + "/log 1"));
   EXPECT_FALSE(Exists(TrashFiles() + "/log"));
   EXPECT_EQ(ReadFile(Path("data/Trash/info/log.trashinfo")), "[Trash Info]\n");
+
+  // The search goes on past a name taken in files/ after one taken in info/.
+  MakeFile("log");
+  ASSERT_EQ(trash(Path("log").c_str()), B_OK);
+  EXPECT_TRUE(Exists(TrashFiles() + "/log 2"));
 }
 
 TEST_F(TrashTest, DirectoryMovesWholeWithTheAttributeOnIt) {

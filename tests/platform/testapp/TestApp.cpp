@@ -9,7 +9,7 @@ namespace {
 enum BookProperty : uint32 { BP_TITLE, BP_PAGES };
 enum ShelfProperty : uint32 { SP_BOOK, SP_NAME, SP_BOOK_COUNT };
 enum AppProperty : uint32 { AP_SHELF, AP_GREETING, AP_PULSES, AP_ECHO, AP_BIG, AP_BROKEN,
-                            AP_POST, AP_SELF_REPLY, AP_SILENT };
+                            AP_POST, AP_SELF_REPLY, AP_SILENT, AP_STASH, AP_RELEASE };
 
 const property_info kBookProperties[] = {
     {"Title", {B_GET_PROPERTY, B_SET_PROPERTY}, {B_DIRECT_SPECIFIER}, "The book's title.", BP_TITLE,
@@ -41,6 +41,10 @@ const property_info kAppProperties[] = {
     {"SelfReply", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, "The last reply to a posted request.",
      AP_SELF_REPLY, {B_MESSAGE_TYPE}, {}, {}},
     {"Silent", {B_EXECUTE_PROPERTY}, {B_DIRECT_SPECIFIER}, "Never answers.", AP_SILENT, {}, {}, {}},
+    {"Stash", {B_EXECUTE_PROPERTY}, {B_DIRECT_SPECIFIER}, "Keeps the request unanswered.", AP_STASH,
+     {}, {}, {}},
+    {"Release", {B_EXECUTE_PROPERTY}, {B_DIRECT_SPECIFIER}, "Answers the kept request.", AP_RELEASE,
+     {}, {}, {}},
     {},
 };
 
@@ -249,6 +253,17 @@ void TestApp::MessageReceived(BMessage* message) {
       break;
     case AP_SILENT:
       return;  // the looper answers B_NO_REPLY
+    case AP_STASH:
+      m_Stashed.reset(DetachCurrentMessage());
+      return;
+    case AP_RELEASE:
+      if (m_Stashed != nullptr) {
+        BMessage late(B_REPLY);
+        late.AddString("result", "released");
+        m_Stashed->SendReply(&late, this, 500000);
+        m_Stashed.reset();
+      }
+      break;
     default:
       BApplication::MessageReceived(message);
       return;

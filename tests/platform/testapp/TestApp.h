@@ -64,4 +64,5 @@ class TestApp : public BApplication {
   std::string m_Greeting = "hello";
   std::vector<std::unique_ptr<Shelf>> m_Shelves;
   BMessage m_LastReplyToSelf;
+  std::unique_ptr<BMessage> m_Stashed;
 };

@@ -1,0 +1,20 @@
+// A large library of Commands, shaped like a real one, for the benchmarks
+// of loading, saving, relations, polling and idling.
+#pragma once
+
+#include <string>
+
+class KalvaneApp;
+
+// Fills the registry with Count ready Commands, in groups of five: a cron
+// Trigger that never matches, a Command triggered by that one's name, a
+// manual one, a second never-matching cron Command and its subsidiary
+// child (so a fifth of the library is in subsidiary families). Each has
+// three Fields with Values, and UserData on the Command and its Fields.
+// The relations are recomputed once at the end.
+void MakeLibrary(KalvaneApp* AppPntr, int Count);
+
+// The name of the Index-th non-subsidiary Command of MakeLibrary.
+std::string LibraryCommandName(int Index);
+// A Field every Command of the library has, and its Value.
+inline constexpr const char* kLibraryFieldName = "Source";

@@ -1,0 +1,143 @@
+// Loading and saving the settings file of a library of 1,000 and of 10,000
+// Commands, and recomputing the relations of such a library. Loading is
+// set against reading the file's bytes, saving against writing and
+// syncing them, and the relations against looking up every Trigger in the
+// registry, which is the least any recomputation must do.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Figures.h"
+#include "Library.h"
+#include "Sandbox.h"
+#include "app/KalvaneApp.h"
+#include "app/SettingsFormat.h"
+
+namespace {
+
+KalvaneApp* g_BenchApp = nullptr;
+
+// The registry holds exactly the library of Count Commands.
+void UseLibrary(int Count) {
+  if (static_cast<int>(g_BenchApp->m_CommandMap.size()) == Count) return;
+  g_BenchApp->DeleteAllCommands();
+  MakeLibrary(g_BenchApp, Count);
+}
+
+std::string SettingsPath() {
+  return g_BenchApp->m_SettingsDirectoryPath + "/" + kSettingsFileName;
+}
+
+// The settings file of the library of Count Commands, written once.
+void WriteSettingsFile(int Count) {
+  UseLibrary(Count);
+  g_BenchApp->LoadSaveSettings(false);
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::string Bytes;
+  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return Bytes;
+  char Buffer[65536];
+  ssize_t Got;
+  while ((Got = read(Fd, Buffer, sizeof Buffer)) > 0) Bytes.append(Buffer, Got);
+  close(Fd);
+  return Bytes;
+}
+
+void BM_SettingsLoad(benchmark::State& State) {
+  WriteSettingsFile(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    g_BenchApp->DeleteAllCommands();  // the load's own clearing is not what is measured
+    g_BenchApp->DeleteAllModels();
+    State.ResumeTiming();
+    g_BenchApp->LoadSaveSettings(true);
+  }
+  if (static_cast<int>(g_BenchApp->m_CommandMap.size()) != State.range(0))
+    State.SkipWithError("the load did not bring back every Command");
+}
+BENCHMARK(BM_SettingsLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBaseline(benchmark::State& State) {
+  WriteSettingsFile(State.range(0));
+  for (auto _ : State) benchmark::DoNotOptimize(ReadFile(SettingsPath()).size());
+}
+BENCHMARK(BM_ReadBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsSave(benchmark::State& State) {
+  UseLibrary(State.range(0));
+  for (auto _ : State) g_BenchApp->LoadSaveSettings(false);
+}
+BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same bytes written to a new file, synced, and renamed into place.
+void BM_WriteBaseline(benchmark::State& State) {
+  WriteSettingsFile(State.range(0));
+  const std::string Bytes = ReadFile(SettingsPath());
+  const std::string Path = g_BenchApp->m_SettingsDirectoryPath + "/raw";
+  for (auto _ : State) {
+    int Fd = open((Path + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (Fd < 0 || write(Fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size()) ||
+        fsync(Fd) != 0) {
+      State.SkipWithError("cannot write the raw file");
+      if (Fd >= 0) close(Fd);
+      break;
+    }
+    close(Fd);
+    rename((Path + ".new").c_str(), Path.c_str());
+  }
+}
+BENCHMARK(BM_WriteBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateAncestry(benchmark::State& State) {
+  UseLibrary(State.range(0));
+  for (auto _ : State) g_BenchApp->RecalculateAncestry();
+}
+BENCHMARK(BM_RecalculateAncestry)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_TriggerLookupBaseline(benchmark::State& State) {
+  UseLibrary(State.range(0));
+  for (auto _ : State)
+    for (auto& [Name, CommandPntr] : g_BenchApp->m_CommandMap)
+      benchmark::DoNotOptimize(g_BenchApp->InternalFindCommand(CommandPntr->m_Trigger.c_str()));
+}
+BENCHMARK(BM_TriggerLookupBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void PrintSizeFigures(const BenchResults& Results, const std::string& What,
+                      const std::string& Subject, const std::string& Baseline,
+                      const std::string& BaselineLabel) {
+  double Small = Results.Seconds(Subject + "/1000");
+  double Large = Results.Seconds(Subject + "/10000");
+  PrintRatioFigure(What + ", 1,000 Commands vs " + BaselineLabel, Small,
+                   Results.Seconds(Baseline + "/1000"), 0);
+  PrintTimeBoundFigure(What + ", 10,000 Commands vs " + BaselineLabel, Large,
+                       Results.Seconds(Baseline + "/10000"), 0.1);
+  PrintGrowthFigure(What + ", growth 1,000 -> 10,000", Small, Large, 12);
+  // How the baseline itself grows tells what the memory hierarchy adds.
+  PrintGrowthFigure("  baseline (" + BaselineLabel + "), growth 1,000 -> 10,000",
+                    Results.Seconds(Baseline + "/1000"), Results.Seconds(Baseline + "/10000"), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Sandbox Home;
+  KalvaneApp App;
+  g_App = g_BenchApp = &App;
+  BenchResults Results;
+  bool Ran = Results.Run(&argc, argv);
+  if (Ran) {
+    PrintSizeFigures(Results, "Settings load", "BM_SettingsLoad", "BM_ReadBaseline",
+                     "reading the file");
+    PrintSizeFigures(Results, "Settings save", "BM_SettingsSave", "BM_WriteBaseline",
+                     "writing+syncing the bytes");
+    PrintSizeFigures(Results, "RecalculateAncestry", "BM_RecalculateAncestry",
+                     "BM_TriggerLookupBaseline", "a Trigger lookup each");
+  }
+  g_SettingsNeedSaving = false;
+  g_App = nullptr;
+  return Ran ? 0 : 1;
+}
