@@ -4,8 +4,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +25,5 @@ BMessage CommandArchive(const std::string& Name, const std::string& Template,
 bool WriteSettingsFile(const KalvaneSession& Session, const std::vector<BMessage>& Commands,
                        const std::string& UserTempDir = "");
 
-// Polls Condition every 20 ms until it holds or Timeout passes.
-bool WaitUntil(const std::function<bool()>& Condition,
-               std::chrono::milliseconds Timeout = std::chrono::seconds(20));
-
 // The "result" printed by `kalvanectl -o`, without the line end.
-std::string CtlResult(const KalvaneSession& Session, const std::vector<std::string>& Words);
+std::string ResultOf(const KalvaneSession& Session, const std::vector<std::string>& Words);

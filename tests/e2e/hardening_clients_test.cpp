@@ -130,7 +130,7 @@ class HardeningClients : public ::testing::Test {
     EXPECT_TRUE(AskSerial(Fd, &SerialAfter));
     close(Fd);
     EXPECT_EQ(m_SerialBefore, SerialAfter);
-    EXPECT_EQ("1", CtlResult(m_Session, {"count", "Command"}));
+    EXPECT_EQ("1", ResultOf(m_Session, {"count", "Command"}));
   }
   KalvaneSession m_Session;
   int32 m_SerialBefore = -1;

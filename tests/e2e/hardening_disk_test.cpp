@@ -69,7 +69,7 @@ TEST_F(HardeningDisk, SavesOntoAFullOrReadOnlyDiskFailAndKeepTheFile) {
   EXPECT_TRUE(WaitUntil([&] { return CountOf(m_Session.Stderr(), "Saving Settings Error") == 1; }))
       << m_Session.Stderr();
   EXPECT_EQ(Original, ReadFile(m_Session.SettingsFile()));
-  EXPECT_EQ("/full", CtlResult(m_Session, {"get", "UserTempDir"}));
+  EXPECT_EQ("/full", ResultOf(m_Session, {"get", "UserTempDir"}));
 
   // Read-only now; the save at quit fails the same way. The remount also
   // shows that the failed save left no file open for writing.
@@ -106,7 +106,7 @@ TEST_F(HardeningDisk, FullDiskStopsFileLoggingWhileTheInMemoryLogGoesOn) {
   }));
   unlink((m_Folder + "/filler").c_str());
   EXPECT_TRUE(WaitUntil([&] {
-    return CtlResult(m_Session, {"get", "Run", "of", "Command", "Chatty"}) == "false";
+    return ResultOf(m_Session, {"get", "Run", "of", "Command", "Chatty"}) == "false";
   }));
 
   std::string Memory = m_Session.Ctl({"-o", "get", "Log", "of", "Command", "Chatty"}).Output;

@@ -50,14 +50,13 @@ class HardeningProcesses : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return ChildProcesses(m_Pid).empty(); }))
         << ChildProcesses(m_Pid).size() << " children left";
     EXPECT_TRUE(ZombieChildren(m_Pid).empty());
-    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) == m_DescriptorsBefore; },
-                          std::chrono::seconds(5)))
+    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) == m_DescriptorsBefore; }, 5))
         << OpenDescriptorCount(m_Pid) << " descriptors open, " << m_DescriptorsBefore
         << " before";
   }
 
   bool IsRunning(const std::string& Name) {
-    return CtlResult(m_Session, {"get", "Run", "of", "Command", Name}) == "true";
+    return ResultOf(m_Session, {"get", "Run", "of", "Command", Name}) == "true";
   }
   bool Run(const std::string& Name) {
     return m_Session.Ctl({"do", "Run", "of", "Command", Name}).ExitCode == 0;
@@ -111,7 +110,7 @@ TEST_F(HardeningProcesses, BackgroundJobHoldingTheOutputEndsTheRunWhenItEnds) {
   ASSERT_TRUE(WaitUntil([&] { return ChildProcesses(m_Pid).size() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(Stop("Detached"));
-  EXPECT_TRUE(WaitUntil([&] { return !IsRunning("Detached"); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(WaitUntil([&] { return !IsRunning("Detached"); }, 5));
 }
 
 TEST_F(HardeningProcesses, EndlessOutputIsCappedAndStoppable) {
