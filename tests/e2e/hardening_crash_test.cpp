@@ -92,7 +92,9 @@ TEST(HardeningCrash, KilledWhileSavingKeepsTheLastFinishedSave) {
       ASSERT_GE(WaitForFile(NewFile, false).count(), 0);
       ASSERT_EQ(0, Session.Ctl({"set", "UserTempDir", "to", Marker(Round, 'b')}).ExitCode);
       Possible.insert(Marker(Round, 'b'));
-      kill(KalvanePid(Session), SIGTERM);
+      pid_t Pid = KalvanePid(Session);
+      ASSERT_GT(Pid, 1);
+      kill(Pid, SIGTERM);
       ASSERT_GE(WaitForFile(NewFile, true).count(), 0) << "no save at quit";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(Random() % (SaveTime.count() + 1)));

@@ -85,6 +85,7 @@ TEST_F(HardeningProcesses, ChildIgnoringTermKeepsRunningUntilKilled) {
   ASSERT_TRUE(Run("Stubborn"));
   ASSERT_TRUE(WaitUntil([&] { return !ChildProcesses(m_Pid).empty(); }));
   pid_t Child = ChildProcesses(m_Pid)[0];
+  ASSERT_GT(Child, 1);
   ASSERT_TRUE(Stop("Stubborn"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(IsRunning("Stubborn"));
