@@ -70,7 +70,9 @@ fi
 # --- whole-process figures ------------------------------------------------------
 
 HOME_DIR=$(mktemp -d /tmp/kalvane-bench-XXXXXX)
-trap 'rm -rf "$HOME_DIR"' EXIT
+# However the script ends, the kalvane it started goes, and its home too.
+trap 'stop_kalvane; rm -rf "$HOME_DIR"' EXIT
+trap 'exit 1' INT TERM
 export HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/config" XDG_DATA_HOME="$HOME_DIR/data" \
   XDG_RUNTIME_DIR="$HOME_DIR/run" TMPDIR="$HOME_DIR/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"

@@ -67,6 +67,21 @@ void BM_ReadBaseline(benchmark::State& State) {
 }
 BENCHMARK(BM_ReadBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Only turning the file's bytes into one message: how much of a load is
+// decoding.
+void BM_UnflattenShare(benchmark::State& State) {
+  WriteSettingsFile(State.range(0));
+  const std::string Bytes = ReadFile(SettingsPath());
+  for (auto _ : State) {
+    BMessage Settings;
+    if (Settings.Unflatten(Bytes.data(), Bytes.size()) != B_OK) {
+      State.SkipWithError("the settings file does not unflatten");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_UnflattenShare)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_SettingsSave(benchmark::State& State) {
   UseLibrary(State.range(0));
   for (auto _ : State) g_BenchApp->LoadSaveSettings(false);
@@ -132,6 +147,9 @@ int main(int argc, char** argv) {
   if (Ran) {
     PrintSizeFigures(Results, "Settings load", "BM_SettingsLoad", "BM_ReadBaseline",
                      "reading the file");
+    PrintRatioFigure("  of which Unflatten of the file, 10,000 Commands (share of the load)",
+                     Results.Seconds("BM_UnflattenShare/10000"),
+                     Results.Seconds("BM_SettingsLoad/10000"), 0);
     PrintSizeFigures(Results, "Settings save", "BM_SettingsSave", "BM_WriteBaseline",
                      "writing+syncing the bytes");
     PrintSizeFigures(Results, "RecalculateAncestry", "BM_RecalculateAncestry",

@@ -8,6 +8,7 @@
 #include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
+#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
@@ -88,35 +89,24 @@ status_t DispatchAppProperty(const AppRequest& Request, char* ErrorText, size_t 
 }  // namespace
 
 void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
-  if (!IsScriptingCommand(MessagePntr->what)) {
+  // A request without specifiers, or for a property of no row, is the
+  // platform's.
+  InnermostSpecifier Specifier;
+  if (!ReadOwnScriptingRequest(MessagePntr, g_AppScriptingPropertyList, nullptr, &Specifier)) {
     BApplication::MessageReceived(MessagePntr);
     return;
   }
-  // The innermost specifier names the property; a request without
-  // specifiers, or for a property of no row, is the platform's.
-  int32 SpecifierIndex = 0;
-  BMessage SpecifierMessage;
-  int32 SpecificationKind = 0;
-  const char* PropertyNamePntr = nullptr;
-  MessagePntr->SetCurrentSpecifier(0);
-  if (MessagePntr->GetCurrentSpecifier(&SpecifierIndex, &SpecifierMessage, &SpecificationKind,
-                                       &PropertyNamePntr) != B_OK ||
-      !IsItOurScriptingCommand(g_AppScriptingPropertyList, PropertyNamePntr, SpecificationKind)) {
-    BApplication::MessageReceived(MessagePntr);
-    return;
-  }
-
   BMessage ReplyMessage(B_REPLY);
   char ErrorText[2048];
-  uint32 What = MessagePntr->what;
-  snprintf(ErrorText, sizeof(ErrorText),
-           "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
-           "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-           "unsupported for property \"%s\" of the QORVKalvane Application level object",
-           char(What >> 24), char(What >> 16), char(What >> 8), char(What), int(SpecificationKind),
-           PropertyNamePntr);
-  AppRequest Request{this, MessagePntr,       &ReplyMessage,   &SpecifierMessage,
-                     What, SpecificationKind, PropertyNamePntr};
+  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
+                             "of the QORVKalvane Application level object");
+  AppRequest Request{this,
+                     MessagePntr,
+                     &ReplyMessage,
+                     &Specifier.SpecifierMessage,
+                     MessagePntr->what,
+                     Specifier.SpecificationKind,
+                     Specifier.PropertyNamePntr};
   status_t Status = DispatchAppProperty(Request, ErrorText, sizeof(ErrorText));
   SendScriptingReply(MessagePntr, &ReplyMessage, Status, ErrorText);
 }

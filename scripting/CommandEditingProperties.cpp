@@ -11,6 +11,13 @@
 
 namespace {
 
+// Compares pointers only: the Command may already be destroyed.
+bool IsRegistered(const Command* CommandPntr) {
+  for (const auto& Entry : g_App->m_CommandMap)
+    if (Entry.second == CommandPntr) return true;
+  return false;
+}
+
 const char* StateName(const Command* CommandPntr) {
   return g_CommandStateNames[CommandPntr->m_CommandState];
 }
@@ -152,8 +159,14 @@ void CommandScriptDuplicate(Command* CommandPntr, ScriptingRequest& Request) {
   }
   CopyPntr->SetName(NewName);
   g_App->InternalAddCommand(CopyPntr);
-  CopyPntr->SetStateRecursive(CS_EDITING);
-  CopyPntr->ChangeHappened(true);
+  // Adding recomputes the relations, which destroy a subsidiary copy that
+  // is left without a parent: only a copy still registered is touched.
+  if (IsRegistered(CopyPntr)) {
+    CopyPntr->SetStateRecursive(CS_EDITING);
+    CopyPntr->ChangeHappened(true);
+  } else {
+    g_App->ChangeHappened(true);
+  }
   Request.Succeed();
 }
 

@@ -1,12 +1,11 @@
 // A Command's answer to a scripting request for one of its own properties.
-#include <cstdio>
-
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
 #include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
+#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
@@ -39,46 +38,18 @@ void DispatchCommandProperty(Command* CommandPntr, PropertyNumbersEnum Property,
 }  // namespace
 
 void Command::MessageReceived(BMessage* MessagePntr) {
+  InnermostSpecifier Specifier;
+  if (!ReadOwnScriptingRequest(MessagePntr, g_CommandScriptingPropertyList,
+                               g_PropertyNames[PN_COMMAND], &Specifier)) {
+    BaseChangeScriptable::MessageReceived(MessagePntr);
+    return;
+  }
   BMessage ReplyMessage(B_REPLY);
-  BMessage SpecifierMessage;
   char ErrorText[2048];
-  ErrorText[0] = 0;
-
-  if (!IsScriptingCommand(MessagePntr->what)) {
-    BaseChangeScriptable::MessageReceived(MessagePntr);
-    return;
-  }
-
-  // The innermost specifier names the property, even when a resolver has
-  // popped it: that is how a delete of "Command 3" reaches the Command.
-  int32 SpecifierIndex = 0;
-  int32 SpecificationKind = B_DIRECT_SPECIFIER;
-  const char* PropertyNamePntr = g_PropertyNames[PN_COMMAND];
-  if (MessagePntr->HasSpecifiers()) {
-    MessagePntr->SetCurrentSpecifier(0);
-    if (MessagePntr->GetCurrentSpecifier(&SpecifierIndex, &SpecifierMessage, &SpecificationKind,
-                                         &PropertyNamePntr) != B_OK) {
-      BaseChangeScriptable::MessageReceived(MessagePntr);
-      return;
-    }
-  }
-  if (!IsItOurScriptingCommand(g_CommandScriptingPropertyList, PropertyNamePntr,
-                               SpecificationKind)) {
-    BaseChangeScriptable::MessageReceived(MessagePntr);
-    return;
-  }
-
-  uint32 What = MessagePntr->what;
-  snprintf(ErrorText, sizeof(ErrorText),
-           "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
-           "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-           "unsupported for property \"%s\" of the Command object named \"%s\".",
-           char(What >> 24), char(What >> 16), char(What >> 8), char(What), int(SpecificationKind),
-           PropertyNamePntr, Name());
-  ScriptingRequest Request{MessagePntr,       &ReplyMessage,           What,
-                           SpecificationKind, PropertyNamePntr,        B_BAD_SCRIPT_SYNTAX,
-                           ErrorText,         sizeof(ErrorText)};
+  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
+                             "of the Command object named \"%s\".", Name());
+  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
   // After this the Command may be gone (deleted, or replaced by its backup).
-  DispatchCommandProperty(this, PropertyNumberOf(PropertyNamePntr), Request);
+  DispatchCommandProperty(this, PropertyNumberOf(Specifier.PropertyNamePntr), Request);
   SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
 }

@@ -171,9 +171,10 @@ const property_info g_CommandScriptingPropertyList[] = {
      "Set the Trigger string used by this Command.  The new Trigger goes in the \"data\" "
      "string, and the Command has to be in edit mode.  An empty Trigger means the Command "
      "only runs when asked; \"@Launch\" runs it when the program starts; a cron style time "
-     "specification (minute, hour, day of month, month, day of week) runs it at those times; "
-     "the name of another Command runs it after that Command finishes successfully.  "
-     "For example: kalvanectl set Trigger of Command Backup to \"0 3 * * *\"",
+     "specification (day of week, month, day of month, hour, minute: the opposite of "
+     "crontab's order) runs it at those times; the name of another Command runs it after "
+     "that Command finishes successfully.  For example, every day at 3:00: kalvanectl set "
+     "Trigger of Command Backup to \"* * * 3 0\"",
      PN_TRIGGER,
      {},
      {},

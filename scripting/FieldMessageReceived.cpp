@@ -1,12 +1,11 @@
 // A Field's answer to a scripting request for one of its own properties.
-#include <cstdio>
-
 #include "model/Command.h"
 #include "model/Field.h"
 #include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
 #include "scripting/ScriptingRequest.h"
+#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
@@ -113,52 +112,27 @@ void DispatchFieldProperty(Field* FieldPntr, PropertyNumbersEnum Property,
 }  // namespace
 
 void Field::MessageReceived(BMessage* MessagePntr) {
+  InnermostSpecifier Specifier;
+  if (!ReadOwnScriptingRequest(MessagePntr, g_FieldScriptingPropertyList,
+                               g_PropertyNames[PN_FIELD], &Specifier)) {
+    BaseChangeScriptable::MessageReceived(MessagePntr);
+    return;
+  }
   BMessage ReplyMessage(B_REPLY);
-  BMessage SpecifierMessage;
   char ErrorText[2048];
-  ErrorText[0] = 0;
-
-  if (!IsScriptingCommand(MessagePntr->what)) {
-    BaseChangeScriptable::MessageReceived(MessagePntr);
-    return;
-  }
-
-  int32 SpecifierIndex = 0;
-  int32 SpecificationKind = B_DIRECT_SPECIFIER;
-  const char* PropertyNamePntr = g_PropertyNames[PN_FIELD];
-  if (MessagePntr->HasSpecifiers()) {
-    MessagePntr->SetCurrentSpecifier(0);
-    if (MessagePntr->GetCurrentSpecifier(&SpecifierIndex, &SpecifierMessage, &SpecificationKind,
-                                         &PropertyNamePntr) != B_OK) {
-      BaseChangeScriptable::MessageReceived(MessagePntr);
-      return;
-    }
-  }
-  if (!IsItOurScriptingCommand(g_FieldScriptingPropertyList, PropertyNamePntr,
-                               SpecificationKind)) {
-    BaseChangeScriptable::MessageReceived(MessagePntr);
-    return;
-  }
-
-  uint32 What = MessagePntr->what;
-  ScriptingRequest Request{MessagePntr,       &ReplyMessage,    What,
-                           SpecificationKind, PropertyNamePntr, B_BAD_SCRIPT_SYNTAX,
-                           ErrorText,         sizeof(ErrorText)};
+  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
   if (m_OwnerCommand == nullptr) {
     Request.Fail(B_ERROR,
                  "Can't do anything to Field named \"%s\" because it isn't part of a Command.  "
                  "How did you even send a scripting message to it?",
                  Name());
   } else {
-    snprintf(ErrorText, sizeof(ErrorText),
-             "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
-             "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-             "unsupported for property \"%s\" of the Field object named \"%s\" which is part of "
-             "Command named \"%s\"",
-             char(What >> 24), char(What >> 16), char(What >> 8), char(What),
-             int(SpecificationKind), PropertyNamePntr, Name(), m_OwnerCommand->Name());
+    FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
+                               "of the Field object named \"%s\" which is part of Command "
+                               "named \"%s\"",
+                               Name(), m_OwnerCommand->Name());
     // After this the Field may be gone (deleted).
-    DispatchFieldProperty(this, PropertyNumberOf(PropertyNamePntr), Request);
+    DispatchFieldProperty(this, PropertyNumberOf(Specifier.PropertyNamePntr), Request);
   }
   SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "app/Message.h"
+#include "scripting/ScriptingSkeleton.h"
 
 struct ScriptingRequest {
   BMessage* MessagePntr;         // the request; read for "data", "name", ...
@@ -16,6 +17,19 @@ struct ScriptingRequest {
   status_t ErrorCode;            // B_OK once an operation succeeded
   char* ErrorText;               // the failure text
   size_t ErrorTextSize;
+
+  // A request for the property of Specifier, preset to the generic
+  // unsupported-operation failure already written into ErrorText.
+  ScriptingRequest(BMessage* Message, BMessage* Reply, const InnermostSpecifier& Specifier,
+                   char* Text, size_t TextSize)
+      : MessagePntr(Message),
+        ReplyPntr(Reply),
+        What(Message->what),
+        SpecificationKind(Specifier.SpecificationKind),
+        PropertyNamePntr(Specifier.PropertyNamePntr),
+        ErrorCode(B_BAD_SCRIPT_SYNTAX),
+        ErrorText(Text),
+        ErrorTextSize(TextSize) {}
 
   bool IsDirect(uint32 WantedWhat) const {
     return What == WantedWhat && SpecificationKind == B_DIRECT_SPECIFIER;

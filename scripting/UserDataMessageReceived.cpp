@@ -10,6 +10,7 @@
 #include "model/CopyBMessageField.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
+#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
@@ -153,33 +154,17 @@ void DispatchUserData(UserDataRequest& Request) {
 }  // namespace
 
 void BaseChangeScriptable::MessageReceived(BMessage* MessagePntr) {
-  if (!IsScriptingCommand(MessagePntr->what)) {
+  InnermostSpecifier Specifier;
+  if (!ReadOwnScriptingRequest(MessagePntr, g_UserDataScriptingPropertyList, nullptr,
+                               &Specifier)) {
     BHandler::MessageReceived(MessagePntr);
     return;
   }
-  // The innermost specifier names the property, even when already popped.
-  int32 SpecifierIndex = 0;
-  BMessage SpecifierMessage;
-  int32 SpecificationKind = 0;
-  const char* PropertyNamePntr = nullptr;
-  MessagePntr->SetCurrentSpecifier(0);
-  if (MessagePntr->GetCurrentSpecifier(&SpecifierIndex, &SpecifierMessage, &SpecificationKind,
-                                       &PropertyNamePntr) != B_OK ||
-      !IsItOurScriptingCommand(g_UserDataScriptingPropertyList, PropertyNamePntr,
-                               SpecificationKind)) {
-    BHandler::MessageReceived(MessagePntr);
-    return;
-  }
-
   BMessage ReplyMessage(B_REPLY);
-  UserDataRequest Request(this, MessagePntr, &ReplyMessage, SpecificationKind, PropertyNamePntr);
-  uint32 What = MessagePntr->what;
-  snprintf(Request.m_ErrorText, sizeof(Request.m_ErrorText),
-           "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
-           "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-           "unsupported for property \"%s\" of object \"%s\"",
-           char(What >> 24), char(What >> 16), char(What >> 8), char(What), int(SpecificationKind),
-           PropertyNamePntr, Name());
-  if (ReadKey(Request, SpecifierMessage)) DispatchUserData(Request);
+  UserDataRequest Request(this, MessagePntr, &ReplyMessage, Specifier.SpecificationKind,
+                          Specifier.PropertyNamePntr);
+  FormatUnsupportedOperation(Request.m_ErrorText, sizeof(Request.m_ErrorText), MessagePntr->what,
+                             Specifier, "of object \"%s\"", Name());
+  if (ReadKey(Request, Specifier.SpecifierMessage)) DispatchUserData(Request);
   SendScriptingReply(MessagePntr, &ReplyMessage, Request.m_ErrorCode, Request.m_ErrorText);
 }

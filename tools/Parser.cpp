@@ -266,7 +266,7 @@ status_t ParseCommandLine(const std::vector<std::string>& words, const VerbLooku
     }
   }
   if (pos < words.size() && words[pos] == "dump") {
-    if (pos + 2 != words.size()) {
+    if (pos + 2 != words.size() || words[pos + 1].empty()) {
       *error = "Usage: kalvanectl dump FILE";
       return B_BAD_VALUE;
     }
@@ -307,7 +307,7 @@ const char* UsageText() {
          "\n"
          "Examples:\n"
          "  kalvanectl get Name of Command 0\n"
-         "  kalvanectl set Trigger of Command Backup to '0 3 * * *'\n"
+         "  kalvanectl set Trigger of Command Backup to '* * * 3 0'    (3:00 daily)\n"
          "  kalvanectl create Command with name=Backup and model='Download File(s)'\n"
          "  kalvanectl do Run of Command Backup\n"
          "  kalvanectl quit\n"

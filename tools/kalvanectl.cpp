@@ -14,11 +14,11 @@ namespace {
 
 // A verb longer than four characters names a what code in one of the
 // application's value tables.
-bool LookUpVerb(const std::string& verb, bigtime_t timeout, uint32* what) {
+// When the application cannot be asked, error says why.
+bool LookUpVerb(const std::string& verb, bigtime_t timeout, uint32* what, std::string* error) {
   BMessage request(B_GET_SUPPORTED_SUITES);
   BMessage reply;
-  std::string error;
-  if (SendRequest(request, timeout, &reply, &error) != B_OK) return false;
+  if (SendRequest(request, timeout, &reply, error) != B_OK) return false;
   const void* data = nullptr;
   ssize_t size = 0;
   for (int32 i = 0; reply.FindData("messages", B_PROPERTY_INFO_TYPE, i, &data, &size) == B_OK; ++i) {
@@ -47,12 +47,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   CommandLine line;
-  std::string error;
-  VerbLookup lookup = [&line](const std::string& verb, uint32* what) {
-    return LookUpVerb(verb, line.timeout, what);
+  std::string error, lookupError;
+  VerbLookup lookup = [&line, &lookupError](const std::string& verb, uint32* what) {
+    return LookUpVerb(verb, line.timeout, what, &lookupError);
   };
   if (ParseCommandLine(words, lookup, &line, &error) != B_OK) {
-    Complain(line, error);
+    // A verb could not be looked up because the application did not answer.
+    Complain(line, lookupError.empty() ? error : lookupError);
     return 1;
   }
   if (line.help) {

@@ -300,7 +300,7 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
       int32 position = -1;
       if (specifier->FindInt32("index", &position) != B_OK) {
         error = B_BAD_SCRIPT_SYNTAX;
-      } else if ((what == B_INDEX_SPECIFIER ? position : 1 - position) != 0) {
+      } else if ((what == B_INDEX_SPECIFIER ? int64(position) : 1 - int64(position)) != 0) {
         error = B_BAD_INDEX;
       }
       break;

@@ -89,17 +89,18 @@ bool BHandler::ReplyToGetProperty(BMessage* message) {
   status_t status = message->GetCurrentSpecifier(&index, &specifier, &form, &property);
   if (status != B_OK && status != B_BAD_SCRIPT_SYNTAX) return false;
   BMessage reply(B_REPLY);
+  status_t error = B_OK;
   // Without a usable specifier the handler answers with its messenger.
   if (status != B_OK || index < 0 || std::strcmp(property, "Messenger") == 0) {
     add_messenger(&reply, "result", BMessenger(this));
   } else if (std::strcmp(property, "Suites") == 0) {
-    GetSupportedSuites(&reply);
+    error = GetSupportedSuites(&reply);
   } else if (std::strcmp(property, "InternalName") == 0) {
     reply.AddString("result", m_HasName ? m_Name.c_str() : "");
   } else {
     return false;
   }
-  reply.AddInt32("error", B_OK);
+  reply.AddInt32("error", error);
   message->SendReply(&reply);
   return true;
 }

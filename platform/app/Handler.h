@@ -47,6 +47,7 @@ class BHandler : public BArchivable {
   std::string m_Name;
   bool m_HasName = false;
   BLooper* m_Looper = nullptr;
+  size_t m_IndexInLooper = 0;  // position in the looper's handler list
   BHandler* m_NextHandler = nullptr;
   int32 m_Token;
 };

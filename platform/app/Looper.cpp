@@ -219,6 +219,7 @@ void BLooper::AddHandler(BHandler* handler) {
   Lock();
   if (handler->Looper() == nullptr) {
     handler->SetLooper(this);
+    handler->m_IndexInLooper = m_Handlers.size();
     m_Handlers.push_back(handler);
   }
   Unlock();
@@ -227,10 +228,15 @@ void BLooper::AddHandler(BHandler* handler) {
 bool BLooper::RemoveHandler(BHandler* handler) {
   if (handler == nullptr || handler == this) return false;
   Lock();
-  auto found = std::find(m_Handlers.begin(), m_Handlers.end(), handler);
-  bool removed = found != m_Handlers.end();
+  bool removed = handler->Looper() == this;
   if (removed) {
-    m_Handlers.erase(found);
+    // The last handler takes the place of the removed one, so that
+    // removing any of many handlers costs the same. The looper itself,
+    // handler 0, never moves.
+    size_t index = handler->m_IndexInLooper;
+    m_Handlers[index] = m_Handlers.back();
+    m_Handlers[index]->m_IndexInLooper = index;
+    m_Handlers.pop_back();
     handler->SetLooper(nullptr);
     handler->SetNextHandler(nullptr);
   }
@@ -246,8 +252,8 @@ BHandler* BLooper::HandlerAt(int32 index) const {
 }
 
 int32 BLooper::IndexOf(BHandler* handler) const {
-  auto found = std::find(m_Handlers.begin(), m_Handlers.end(), handler);
-  return found == m_Handlers.end() ? -1 : static_cast<int32>(found - m_Handlers.begin());
+  if (handler == nullptr || handler->Looper() != this) return -1;
+  return static_cast<int32>(handler->m_IndexInLooper);
 }
 
 BHandler* BLooper::HandlerForToken(int32 token) const {
@@ -319,8 +325,10 @@ BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* sp
     reply_not_understood(message, B_BAD_SCRIPT_SYNTAX, kSpecifierNotUnderstoodText);
     return nullptr;
   }
-  if (what == B_REVERSE_INDEX_SPECIFIER) position = CountHandlers() - position;
-  BHandler* target = HandlerAt(position);
+  // In 64 bits, so that no index a client sends can overflow.
+  int64 at = position;
+  if (what == B_REVERSE_INDEX_SPECIFIER) at = int64(CountHandlers()) - position;
+  BHandler* target = at >= 0 && at < CountHandlers() ? HandlerAt(int32(at)) : nullptr;
   if (target == nullptr) {
     reply_not_understood(message, B_BAD_INDEX, "handler index out of range");
     return nullptr;

@@ -241,9 +241,17 @@ status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, s
     status_t status = BMessageReader(bytes, size, m_Depth + 1).Read(&inner);
     if (status != B_OK)
       return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
-    status = inner.Flatten(&item);
-    if (status != B_OK)
-      return status;
+    // Checked bytes already in this platform's form are kept as they are;
+    // only the other forms are written anew.
+    uint32 format = 0;
+    memcpy(&format, bytes, sizeof(format));
+    if (format == kFormatHaiku) {
+      item.assign(bytes, size);
+    } else {
+      status = inner.Flatten(&item);
+      if (status != B_OK)
+        return status;
+    }
   } else {
     item.assign(bytes, size);
     if (m_Swapped && field.fixedSize)

@@ -14,6 +14,8 @@ constexpr uint32 kFlagAlwaysSet = 0x1;
 constexpr uint32 kFlagHasValues = 0x2;
 // Each row needs at least 14 bytes in the main chunk and 8 in the type chunk.
 constexpr size_t kMinRowSize = 22;
+// Each value needs at least 14 bytes: kind, value, two empty strings, extra.
+constexpr size_t kMinValueSize = 14;
 
 bool ListHas(const uint32* list, uint32 value) {
   for (int i = 0; i < kMaxListEntries && list[i] != 0; ++i)
@@ -276,7 +278,7 @@ status_t BPropertyInfo::Unflatten(type_code code, const void* buffer, ssize_t si
   }
   if (flags & kFlagHasValues) {
     uint16 count = 0;
-    if (!reader.Half(&count)) return B_BAD_DATA;
+    if (!reader.Half(&count) || count > reader.Left() / kMinValueSize) return B_BAD_DATA;
     owned->hasValues = true;
     owned->values.reserve(count + 1);
     for (uint16 i = 0; i < count; ++i) {

@@ -69,6 +69,33 @@ TEST(Persistence, FirstSaveOfEachRunKeepsTheFileOfTheRunBeforeAsBackup) {
   EXPECT_EQ(ReadFile(Settings + ".backup"), AfterFirstRun);
 }
 
+TEST(Persistence, LaunchCommandsRunAtEachStartUnlessDisabled) {
+  KalvaneSession Session;
+  ASSERT_TRUE(Session.Start());
+  for (std::string Name : {"Greeter", "Sleepy"})
+    RunSteps(Session, {
+        {{"create", "Command", "with", "name=" + Name}},
+        {{"set", "Template", "of", "Command", Name, "to", "echo hello from " + Name}},
+        {{"set", "Trigger", "of", "Command", Name, "to", "@Launch"}},
+    });
+  RunSteps(Session, {
+      {{"set", "Disable", "of", "Command", "Sleepy", "to", "true"}},
+      {{"do", "Edit", "of", "Command", "Greeter"}},
+      {{"do", "Edit", "of", "Command", "Sleepy"}},
+  });
+  // A new "@Launch" Command runs once when it is first ready.
+  EXPECT_NE(CollectLog(Session, "Greeter", "exit code of 0").find("hello from Greeter"),
+            std::string::npos);
+  Quit(Session);
+
+  ASSERT_TRUE(Session.Start());
+  EXPECT_NE(CollectLog(Session, "Greeter", "exit code of 0").find("hello from Greeter"),
+            std::string::npos);
+  EXPECT_TRUE(WaitUntilIdle(Session, "Greeter"));
+  EXPECT_EQ(ResultString(Session.Ctl({"get", "Log", "of", "Command", "Sleepy"})), "");
+  EXPECT_EQ(ResultString(Session.Ctl({"get", "Log", "of", "Command", "Greeter"})), "");  // once
+}
+
 // A library as another machine saved it: a Command with a Field and
 // UserData, its subsidiary child, a Model of the user's and a temporary
 // directory.
@@ -93,7 +120,7 @@ ForeignMessage ForeignLibrary() {
         .String("Trigger", {Trigger});
     return Archive;
   };
-  ForeignMessage Backup = Command("Night Backup", false, "cd \"DestDir\"", "0 3 * * *");
+  ForeignMessage Backup = Command("Night Backup", false, "cd \"DestDir\"", "* * * 03 00");
   Backup.Messages("FieldList", {DestDir});
 
   ForeignMessage Settings{kSettingsWhat, {}};
@@ -123,7 +150,7 @@ TEST(Persistence, SettingsFileFromAnotherMachineLoads) {
     ASSERT_TRUE(Session.Start()) << Session.Stderr();
     RunSteps(Session, {
         {{"count", "Command"}, "(B_INT32_TYPE) : 2 (0x00000002)"},
-        {{"get", "Trigger", "of", "Command", "Night Backup"}, StringReply("0 3 * * *")},
+        {{"get", "Trigger", "of", "Command", "Night Backup"}, StringReply("* * * 03 00")},
         {{"get", "Value", "of", "Field", "DestDir", "of", "Command", "Night Backup"},
          StringReply("/boot/home/Downloads")},
         {{"get", "UserData", "Description", "of", "Field", "DestDir", "of", "Command",

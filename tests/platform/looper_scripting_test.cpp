@@ -3,9 +3,11 @@
 // properties of handlers, loopers and applications, and the error replies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <variant>
 #include <vector>
 
+#include "app/CodeNames.h"
 #include "application_fixture.h"
 
 namespace {
@@ -30,6 +32,17 @@ BMessage Req(uint32 what, std::vector<Spec> specs) {
   return request;
 }
 
+// A request for property of the item counted index from the end of kind.
+BMessage ReverseReq(const char* property, const char* kind, int32 index) {
+  BMessage request(B_GET_PROPERTY);
+  request.AddSpecifier(property);
+  BMessage reverse(B_REVERSE_INDEX_SPECIFIER);
+  reverse.AddString("property", kind);
+  reverse.AddInt32("index", index);
+  request.AddSpecifier(&reverse);
+  return request;
+}
+
 class LooperScripting : public ::testing::Test {
  protected:
   TempRuntimeDir m_Runtime;
@@ -50,6 +63,7 @@ TEST_F(LooperScripting, ResolvesThroughTwoLevelsAndStandardProperties) {
       {"own property of the middle level", Req(B_GET_PROPERTY, {{"Name"}, {"Shelf", 1}}), "Poetry"},
       {"handler's InternalName", Req(B_GET_PROPERTY, {{"InternalName"}, {"Shelf", "Fiction"}}), "Fiction"},
       {"looper's Handler by index", Req(B_GET_PROPERTY, {{"InternalName"}, {"Handler", 2}}), "Dune"},
+      {"looper's Handler from the end", ReverseReq("InternalName", "Handler", 1), "Odes"},
       {"application's own property", Req(B_GET_PROPERTY, {{"Greeting"}}), "hello"},
   };
   for (const StringCase& c : cases) {
@@ -101,6 +115,14 @@ TEST_F(LooperScripting, ErrorReplies) {
       {"resolver that fails", Req(B_GET_PROPERTY, {{"Greeting"}, {"Broken"}}),
        B_MESSAGE_NOT_UNDERSTOOD, B_BAD_VALUE, "Broken never resolves"},
       {"specifier without a property", noProperty, B_REPLY, B_BAD_SCRIPT_SYNTAX, nullptr},
+      {"handler counted from the end, past the start", ReverseReq("InternalName", "Handler", 7),
+       B_MESSAGE_NOT_UNDERSTOOD, B_BAD_INDEX, "handler index out of range"},
+      {"handler counted from the end by the lowest int32",
+       ReverseReq("InternalName", "Handler", INT32_MIN), B_MESSAGE_NOT_UNDERSTOOD, B_BAD_INDEX,
+       "handler index out of range"},
+      {"looper counted from the end by the lowest int32",
+       ReverseReq("InternalName", "Looper", INT32_MIN), B_MESSAGE_NOT_UNDERSTOOD, B_BAD_INDEX,
+       nullptr},
   };
   for (const ErrorCase& c : cases) {
     BMessage reply = Send(c.request);
@@ -189,6 +211,22 @@ TEST_F(LooperScripting, QuitAndAboutRequests) {
   EXPECT_EQ(reply.what, B_REPLY);
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_EQ(reply.GetInt32("thread", 0), gettid());
+}
+
+TEST(HandlerSuites, BothSuitesRequestsCarryTheStatusOfGetSupportedSuites) {
+  class Failing : public BHandler {
+   public:
+    status_t GetSupportedSuites(BMessage*) override { return B_NO_MEMORY; }
+  } handler;
+  BLooper looper("suites");
+  looper.AddHandler(&handler);
+  BMessage property(B_GET_PROPERTY);
+  property.AddSpecifier("Suites");
+  for (BMessage request : {property, BMessage(B_GET_SUPPORTED_SUITES)}) {
+    BMessage reply;
+    ASSERT_EQ(BMessenger(&handler).SendMessage(&request, &reply), B_OK);
+    EXPECT_EQ(reply.GetInt32("error", 0), B_NO_MEMORY) << code_display_name(request.what);
+  }
 }
 
 TEST(Messenger, SendingFromInsideTheLoopIsRefused) {

@@ -114,9 +114,11 @@ TEST(PropertyInfo, RefusesDamagedTables) {
   for (int i = 0; i < 11; ++i) longList += FromHex("54 45 47 50");
   longList += FromHex("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
   std::string unterminated = FromHex("00 01 00 00 00 01 00 00 00 41 42 43");
+  // 65535 values announced and none there: refused before anything is made for them.
+  std::string values = FromHex("00 00 00 00 00 03 00 00 00 ff ff 00 00 00 00 00 00 00 00 41 00 00");
   const Case cases[] = {{"byte order 2", badOrder}, {"row count too big", tooMany},
                         {"negative row count", negative}, {"eleven commands", longList},
-                        {"name without its end", unterminated}};
+                        {"name without its end", unterminated}, {"value count too big", values}};
   for (const Case& c : cases)
     EXPECT_EQ(info.Unflatten(B_PROPERTY_INFO_TYPE, c.bytes.data(), static_cast<ssize_t>(c.bytes.size())),
               B_BAD_DATA)

@@ -209,10 +209,15 @@ TEST_F(KalvanectlEndToEnd, ErrorsAndQuit) {
   EXPECT_EQ(WaitForExit(m_App), 0);
   m_App = -1;
 
-  Result gone = Ctl({"get", "Greeting"});
-  EXPECT_EQ(gone.exitCode, 1);
-  EXPECT_EQ(gone.out, "");
-  EXPECT_EQ(gone.err, "kalvanectl: kalvane is not running (nothing listens at " + m_Dir + "/kalvane/socket)\n");
+  // A verb that has to be looked up in the application says so too.
+  for (std::vector<std::string> args : {std::vector<std::string>{"get", "Greeting"},
+                                        std::vector<std::string>{"shelve"}}) {
+    Result gone = Ctl(args);
+    EXPECT_EQ(gone.exitCode, 1) << args[0];
+    EXPECT_EQ(gone.out, "") << args[0];
+    EXPECT_EQ(gone.err, "kalvanectl: kalvane is not running (nothing listens at " + m_Dir + "/kalvane/socket)\n")
+        << args[0];
+  }
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST(KalvanectlParser, ErrorsNameTheWord) {
       {{"-t", "0", "get", "X"}, "The option -t needs a number of seconds above 0"},
       {{"-t", "soon", "get", "X"}, "The option -t needs a number of seconds above 0"},
       {{"dump"}, "Usage: kalvanectl dump FILE"},
+      {{"dump", ""}, "Usage: kalvanectl dump FILE"},
   };
   for (const ErrorCase& c : cases) {
     CommandLine line;
