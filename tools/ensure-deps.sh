@@ -1,20 +1,27 @@
 #!/bin/sh
 # Checks for what the build needs; as root on Debian it installs what is
-# missing, otherwise it prints the apt-get line to run and fails.
+# missing, otherwise it prints the apt-get line to run and fails. Clang with
+# its libFuzzer runtime is wanted for the fuzz run only: it is installed
+# along when possible, and its absence alone is not a failure.
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/gmock/gmock.h ] || missing="$missing libgmock-dev"
-[ -n "$missing" ] || exit 0
+optional=""
+sh "$(dirname "$0")/../fuzz/available.sh" || optional=" clang libclang-rt-dev"
 
-line="apt-get install -y --no-install-recommends$missing"
-if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "Installing:$missing"
-  DEBIAN_FRONTEND=noninteractive apt-get update -q && DEBIAN_FRONTEND=noninteractive $line
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && [ -n "$missing$optional" ]; then
+  echo "Installing:$missing$optional"
+  DEBIAN_FRONTEND=noninteractive apt-get update -q || exit $?
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends$missing$optional && exit 0
+  # The fuzzing tools may be unknown to this release; the build tools are not optional.
+  [ -n "$missing" ] || exit 0
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends$missing
   exit $?
 fi
+[ -n "$missing" ] || exit 0
 echo "Missing build tools:$missing" >&2
-echo "Run as root: $line" >&2
+echo "Run as root: apt-get install -y --no-install-recommends$missing" >&2
 exit 1

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "app/SettingsFormat.h"
 #include "support/TypeConstants.h"
@@ -107,7 +106,7 @@ bool WriteSettingsFile(const KalvaneSession& Session, const std::vector<BMessage
   return Stream.good();
 }
 
-std::string CtlResult(const KalvaneSession& Session, const std::vector<std::string>& Words) {
+std::string ResultOf(const KalvaneSession& Session, const std::vector<std::string>& Words) {
   std::vector<std::string> WithOption = {"-o"};
   WithOption.insert(WithOption.end(), Words.begin(), Words.end());
   std::string Output = Session.Ctl(WithOption).Output;

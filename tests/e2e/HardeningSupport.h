@@ -4,8 +4,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,4 +26,4 @@ bool WriteSettingsFile(const KalvaneSession& Session, const std::vector<BMessage
                        const std::string& UserTempDir = "");
 
 // The "result" printed by `kalvanectl -o`, without the line end.
-std::string CtlResult(const KalvaneSession& Session, const std::vector<std::string>& Words);
+std::string ResultOf(const KalvaneSession& Session, const std::vector<std::string>& Words);

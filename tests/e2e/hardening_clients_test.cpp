@@ -3,8 +3,13 @@
 // the library changes.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +28,14 @@ namespace {
 
 const bigtime_t kReplyTimeout = 5000000;
 
-int Connect(const KalvaneSession& Session) {
+std::string SocketPath(const KalvaneSession& Session) {
+  return Session.Home() + "/runtime/kalvane/socket";
+}
+
+int ConnectTo(const std::string& Path) {
   int Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un Address{};
   Address.sun_family = AF_UNIX;
-  std::string Path = Session.Home() + "/runtime/kalvane/socket";
   strncpy(Address.sun_path, Path.c_str(), sizeof Address.sun_path - 1);
   if (connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
     close(Fd);
@@ -35,6 +43,8 @@ int Connect(const KalvaneSession& Session) {
   }
   return Fd;
 }
+
+int Connect(const KalvaneSession& Session) { return ConnectTo(SocketPath(Session)); }
 
 std::string SerialRequestFrame() {
   BMessage Request(B_GET_PROPERTY);
@@ -120,7 +130,7 @@ class HardeningClients : public ::testing::Test {
     EXPECT_TRUE(AskSerial(Fd, &SerialAfter));
     close(Fd);
     EXPECT_EQ(m_SerialBefore, SerialAfter);
-    EXPECT_EQ("1", CtlResult(m_Session, {"count", "Command"}));
+    EXPECT_EQ("1", ResultOf(m_Session, {"count", "Command"}));
   }
   KalvaneSession m_Session;
   int32 m_SerialBefore = -1;
@@ -202,6 +212,38 @@ TEST_F(HardeningClients, HundredClientsAtOnceAreAllAnswered) {
   EXPECT_GE(P99, 0);
   EXPECT_LT(P99, kLatencyBound);
   RecordProperty("P99Microseconds", static_cast<int>(P99));
+}
+
+TEST_F(HardeningClients, AnotherUsersConnectionIsClosedUnanswered) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  // Past the private folder (reached here through a descriptor of the
+  // socket itself), only the check of the peer's user stands in the way.
+  ASSERT_EQ(0, chmod(SocketPath(m_Session).c_str(), 0777));
+  int PathFd = open(SocketPath(m_Session).c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(PathFd, 0);
+  const std::string Through = "/proc/self/fd/" + std::to_string(PathFd);
+  const std::string Frame = SerialRequestFrame();
+  const uid_t kNobody = 65534;
+
+  pid_t Child = fork();
+  if (Child == 0) {
+    // 0: closed without an answer; 2: answered; 10 and up: could not try.
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+    prctl(PR_SET_DUMPABLE, 1);  // /proc/self stays ours after the change of user
+    int Fd = ConnectTo(Through);
+    if (Fd < 0) _exit(11);
+    send(Fd, Frame.data(), Frame.size(), MSG_NOSIGNAL);
+    char Byte;
+    _exit(recv(Fd, &Byte, 1, 0) > 0 ? 2 : 0);
+  }
+  close(PathFd);
+  int Status = 0;
+  ASSERT_EQ(Child, waitpid(Child, &Status, 0));
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(0, WEXITSTATUS(Status));
+  EXPECT_TRUE(WaitUntil([&] {
+    return m_Session.Stderr().find("refused a connection from user 65534") != std::string::npos;
+  })) << m_Session.Stderr();
 }
 
 }  // namespace

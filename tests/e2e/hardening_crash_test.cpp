@@ -37,9 +37,9 @@ int CountOf(const std::string& Text, const std::string& Word) {
 
 // Everything the test wrote at the start is there, byte for byte.
 void ExpectLibraryWhole(const KalvaneSession& Session) {
-  EXPECT_EQ(std::to_string(kCommandCount), CtlResult(Session, {"count", "Command"}));
+  EXPECT_EQ(std::to_string(kCommandCount), ResultOf(Session, {"count", "Command"}));
   for (int Number : {0, kCommandCount / 2, kCommandCount - 1})
-    EXPECT_EQ(TemplateOf(Number), CtlResult(Session, {"get", "Template", "of", "Command",
+    EXPECT_EQ(TemplateOf(Number), ResultOf(Session, {"get", "Template", "of", "Command",
                                                       NameOf(Number)}));
 }
 
@@ -69,7 +69,7 @@ TEST(HardeningCrash, KilledWhileSavingKeepsTheLastFinishedSave) {
   std::chrono::microseconds SaveTime(0);
   for (int Round = 1; Round <= kRounds; Round++) {
     ASSERT_TRUE(Session.Start()) << "round " << Round;
-    std::string Found = CtlResult(Session, {"get", "UserTempDir"});
+    std::string Found = ResultOf(Session, {"get", "UserTempDir"});
     ASSERT_EQ(1u, Possible.count(Found)) << "round " << Round << " found " << Found;
     ExpectLibraryWhole(Session);
     if (::testing::Test::HasFailure()) return;
@@ -92,14 +92,16 @@ TEST(HardeningCrash, KilledWhileSavingKeepsTheLastFinishedSave) {
       ASSERT_GE(WaitForFile(NewFile, false).count(), 0);
       ASSERT_EQ(0, Session.Ctl({"set", "UserTempDir", "to", Marker(Round, 'b')}).ExitCode);
       Possible.insert(Marker(Round, 'b'));
-      kill(KalvanePid(Session), SIGTERM);
+      pid_t Pid = KalvanePid(Session);
+      ASSERT_GT(Pid, 1);
+      kill(Pid, SIGTERM);
       ASSERT_GE(WaitForFile(NewFile, true).count(), 0) << "no save at quit";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(Random() % (SaveTime.count() + 1)));
     Session.SignalAndWait(SIGKILL);
   }
   ASSERT_TRUE(Session.Start());
-  EXPECT_EQ(1u, Possible.count(CtlResult(Session, {"get", "UserTempDir"})));
+  EXPECT_EQ(1u, Possible.count(ResultOf(Session, {"get", "UserTempDir"})));
   ExpectLibraryWhole(Session);
   EXPECT_EQ(0, CountOf(Session.Stderr(), "Loading Settings Error")) << Session.Stderr();
   RecordProperty("SaveMicroseconds", static_cast<int>(SaveTime.count()));

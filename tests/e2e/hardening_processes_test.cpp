@@ -50,14 +50,13 @@ class HardeningProcesses : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return ChildProcesses(m_Pid).empty(); }))
         << ChildProcesses(m_Pid).size() << " children left";
     EXPECT_TRUE(ZombieChildren(m_Pid).empty());
-    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) == m_DescriptorsBefore; },
-                          5))
+    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) == m_DescriptorsBefore; }, 5))
         << OpenDescriptorCount(m_Pid) << " descriptors open, " << m_DescriptorsBefore
         << " before";
   }
 
   bool IsRunning(const std::string& Name) {
-    return CtlResult(m_Session, {"get", "Run", "of", "Command", Name}) == "true";
+    return ResultOf(m_Session, {"get", "Run", "of", "Command", Name}) == "true";
   }
   bool Run(const std::string& Name) {
     return m_Session.Ctl({"do", "Run", "of", "Command", Name}).ExitCode == 0;
@@ -86,6 +85,7 @@ TEST_F(HardeningProcesses, ChildIgnoringTermKeepsRunningUntilKilled) {
   ASSERT_TRUE(Run("Stubborn"));
   ASSERT_TRUE(WaitUntil([&] { return !ChildProcesses(m_Pid).empty(); }));
   pid_t Child = ChildProcesses(m_Pid)[0];
+  ASSERT_GT(Child, 1);
   ASSERT_TRUE(Stop("Stubborn"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(IsRunning("Stubborn"));
