@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "app/Frame.h"
 #include "app/SocketPath.h"
@@ -60,13 +59,8 @@ status_t Connect(const Socket& socket, std::string* error) {
     *error = "cannot make a socket: " + StatusText(StatusFromErrno(errno));
     return StatusFromErrno(errno);
   }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    *error = "the socket path " + path + " is too long";
-    return B_NAME_TOO_LONG;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if ((status = socket_address_for(path, &address, error)) != B_OK) return status;
   if (connect(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return NotRunning(path, error);
     status = StatusFromErrno(errno);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "app/Connection.h"
 #include "app/SocketPath.h"
@@ -66,13 +65,11 @@ status_t TransportServer::Open(const char* signature) {
     return errno == EWOULDBLOCK ? B_ALREADY_RUNNING : StatusFromErrno(errno);
 
   m_SocketPath = socket_path_in(folder);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (m_SocketPath.size() >= sizeof address.sun_path) {
-    Complain("the socket path " + m_SocketPath + " is too long");
-    return B_NAME_TOO_LONG;
+  sockaddr_un address;
+  if ((status = socket_address_for(m_SocketPath, &address, &problem)) != B_OK) {
+    Complain(problem);
+    return status;
   }
-  std::memcpy(address.sun_path, m_SocketPath.c_str(), m_SocketPath.size() + 1);
   unlink(m_SocketPath.c_str());  // left over by an instance that died
   m_ListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_ListenFd < 0 ||
