@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "app/Looper.h"
+#include "support/Deadline.h"
 
 namespace {
 
@@ -150,8 +151,7 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
     if (make_frame(failure, &frame) != B_OK) return status;
   }
   m_Output += frame;
-  if (timeout != B_INFINITE_TIMEOUT && timeout < B_INFINITE_TIMEOUT - system_time())
-    m_Deadline = std::min(m_Deadline, system_time() + timeout);
+  m_Deadline = std::min(m_Deadline, deadline_after(timeout));
   WritePending();
   return status;
 }

@@ -13,6 +13,7 @@
 
 #include "app/Connection.h"
 #include "app/SocketPath.h"
+#include "support/Deadline.h"
 
 namespace {
 
@@ -171,9 +172,9 @@ void TransportServer::Flush(bigtime_t deadline) {
     std::vector<pollfd> fds;
     for (const auto& connection : m_Connections)
       if (connection->WantedEvents() & POLLOUT) fds.push_back(pollfd{connection->Fd(), POLLOUT, 0});
-    bigtime_t left = deadline - system_time();
-    if (fds.empty() || left <= 0) return;
-    if (poll(fds.data(), fds.size(), static_cast<int>((left + 999) / 1000)) <= 0) return;
+    bigtime_t now = system_time();
+    if (fds.empty() || deadline <= now) return;
+    if (poll(fds.data(), fds.size(), poll_timeout_until(deadline, now)) <= 0) return;
     for (const auto& connection : m_Connections)
       for (const pollfd& entry : fds)
         if (entry.fd == connection->Fd() && entry.revents != 0) connection->HandleEvents(entry.revents);
