@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/Path.h"
+
 namespace {
 
 bool IsNumber(const std::string& word) {
@@ -40,18 +42,14 @@ std::vector<Number> CommaNumbers(const char* text, size_t wanted, Number (*conve
 // The platform's entry_ref: the device and folder node of the entry's
 // parent, and the entry's name.
 status_t AddRef(BMessage* request, const char* name, const std::string& path, std::string* error) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
+  std::string full;
+  if (CanonicalPath(path, &full) != B_OK) {
     *error = "File not found!";
     return B_ENTRY_NOT_FOUND;
   }
-  std::string full = resolved;
-  std::free(resolved);
-  size_t slash = full.rfind('/');
-  std::string parent = slash == 0 ? "/" : full.substr(0, slash);
-  std::string leaf = full == "/" ? "." : full.substr(slash + 1);
+  std::string leaf = full == "/" ? "." : LeafName(full);
   struct stat info;
-  if (stat(parent.c_str(), &info) != 0) {
+  if (stat(ParentPath(full).c_str(), &info) != 0) {
     *error = "File not found!";
     return B_ENTRY_NOT_FOUND;
   }

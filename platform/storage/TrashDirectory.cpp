@@ -1,12 +1,9 @@
 #include "storage/TrashDirectory.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "storage/CreateDirectory.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
 
@@ -15,25 +12,6 @@ namespace {
 const mode_t kTrashMode = 0700;
 
 std::string UserIdText() { return std::to_string(geteuid()); }
-
-std::string ParentOf(const std::string& Path) {
-  size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return ".";
-  if (Slash == 0) return "/";
-  return Path.substr(0, Slash);
-}
-
-std::string LeafOf(const std::string& Path) {
-  size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
-status_t Canonical(const std::string& Path, std::string* Result) {
-  char Resolved[PATH_MAX];
-  if (realpath(Path.c_str(), Resolved) == nullptr) return StatusFromErrno(errno);
-  *Result = Resolved;
-  return B_OK;
-}
 
 // A real directory (not a link to one) owned by the user.
 bool IsOwnDirectory(const std::string& Path) {
@@ -62,7 +40,7 @@ status_t PrepareTrashContents(const std::string& Root, std::string* FilesPath) {
     if (mkdir(Folder.c_str(), kTrashMode) != 0 && errno != EEXIST) return StatusFromErrno(errno);
     if (!IsOwnDirectory(Folder)) return B_NOT_A_DIRECTORY;
   }
-  return Canonical(JoinPath(Root, "files"), FilesPath);
+  return CanonicalPath(JoinPath(Root, "files"), FilesPath);
 }
 
 // The device of Path, or of its nearest existing ancestor.
@@ -70,7 +48,7 @@ status_t DeviceOf(std::string Path, dev_t* Device) {
   struct stat Info;
   while (stat(Path.c_str(), &Info) != 0) {
     if (errno != ENOENT || Path == "/" || Path == ".") return StatusFromErrno(errno);
-    Path = ParentOf(Path);
+    Path = ParentPath(Path);
   }
   *Device = Info.st_dev;
   return B_OK;
@@ -80,13 +58,13 @@ status_t DeviceOf(std::string Path, dev_t* Device) {
 // highest folder above it on the same device.
 status_t MountPointOf(const char* ItemPath, dev_t Device, std::string* TopDirectory) {
   std::string Folder;
-  status_t Status = Canonical(ParentOf(ItemPath), &Folder);
+  status_t Status = CanonicalPath(ParentPath(ItemPath), &Folder);
   if (Status != B_OK) return Status;
   struct stat Info;
   if (stat(Folder.c_str(), &Info) != 0) return StatusFromErrno(errno);
   if (Info.st_dev != Device) return B_CROSS_DEVICE_LINK;  // the item is itself a mount point
   while (Folder != "/") {
-    std::string Parent = ParentOf(Folder);
+    std::string Parent = ParentPath(Folder);
     if (stat(Parent.c_str(), &Info) != 0 || Info.st_dev != Device) break;
     Folder = Parent;
   }
@@ -140,9 +118,9 @@ status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
 }
 
 std::string trash_top_directory(const std::string& filesPath) {
-  std::string Root = ParentOf(filesPath);
+  std::string Root = ParentPath(filesPath);
   std::string Uid = UserIdText();
-  if (LeafOf(Root) == ".Trash-" + Uid) return ParentOf(Root);
-  if (LeafOf(Root) == Uid && LeafOf(ParentOf(Root)) == ".Trash") return ParentOf(ParentOf(Root));
+  if (LeafName(Root) == ".Trash-" + Uid) return ParentPath(Root);
+  if (LeafName(Root) == Uid && LeafName(ParentPath(Root)) == ".Trash") return ParentPath(ParentPath(Root));
   return "";
 }
