@@ -18,14 +18,19 @@ namespace {
 // Closes the socket when the exchange is over.
 class Socket {
  public:
-  Socket() : m_Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+  Socket()
+      : m_Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        m_Status(m_Fd < 0 ? StatusFromErrno(errno) : B_OK) {}
   ~Socket() {
     if (m_Fd >= 0) close(m_Fd);
   }
   int Fd() const { return m_Fd; }
+  // Why the socket could not be made, or B_OK.
+  status_t InitCheck() const { return m_Status; }
 
  private:
   int m_Fd;
+  status_t m_Status;
 };
 
 status_t NotRunning(const std::string& path, std::string* error) {
@@ -55,9 +60,9 @@ status_t Connect(const Socket& socket, std::string* error) {
     *error = problem;
     return status;
   }
-  if (socket.Fd() < 0) {
-    *error = "cannot make a socket: " + StatusText(StatusFromErrno(errno));
-    return StatusFromErrno(errno);
+  if (socket.InitCheck() != B_OK) {
+    *error = "cannot make a socket: " + StatusText(socket.InitCheck());
+    return socket.InitCheck();
   }
   sockaddr_un address;
   if ((status = socket_address_for(path, &address, error)) != B_OK) return status;
