@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/Handler.h"
 #include "app/Looper.h"
 #include "support/Deadline.h"
 
@@ -131,11 +132,8 @@ void Connection::TakeFrames() {
 }
 
 void Connection::RefuseFrame(status_t error, const std::string& text) {
-  BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
-  reply.AddInt32("error", error);
-  reply.AddString("message", text.c_str());
   m_CloseWhenWritten = true;
-  QueueReply(reply, kNoReplyTimeout);
+  QueueReply(not_understood_reply(error, text.c_str()), kNoReplyTimeout);
 }
 
 status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
@@ -145,10 +143,8 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   if (status != B_OK) {
     // The reply itself cannot travel; say so instead of leaving the
     // client waiting.
-    BMessage failure(B_MESSAGE_NOT_UNDERSTOOD);
-    failure.AddInt32("error", status);
-    failure.AddString("message", ("The reply could not be sent: " + StatusText(status)).c_str());
-    if (make_frame(failure, &frame) != B_OK) return status;
+    std::string text = "The reply could not be sent: " + StatusText(status);
+    if (make_frame(not_understood_reply(status, text.c_str()), &frame) != B_OK) return status;
   }
   m_Output += frame;
   m_Deadline = std::min(m_Deadline, deadline_after(timeout));

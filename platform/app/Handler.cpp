@@ -27,10 +27,15 @@ const property_info kHandlerProperties[] = {
 
 }  // namespace
 
-void reply_not_understood(BMessage* message, status_t error, const char* text) {
+BMessage not_understood_reply(status_t error, const char* text) {
   BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
   reply.AddInt32("error", error);
   reply.AddString("message", text);
+  return reply;
+}
+
+void reply_not_understood(BMessage* message, status_t error, const char* text) {
+  BMessage reply = not_understood_reply(error, text);
   message->SendReply(&reply);
 }
 
