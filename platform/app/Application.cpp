@@ -325,10 +325,6 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
 }
 
 status_t BApplication::GetSupportedSuites(BMessage* data) {
-  if (data == nullptr) return B_BAD_VALUE;
-  status_t status = data->AddString("suites", "suite/vnd.Be-application");
-  if (status == B_OK)
-    status = add_property_info(data, "messages", BPropertyInfo(kApplicationProperties));
-  if (status != B_OK) return status;
-  return BLooper::GetSupportedSuites(data);
+  status_t status = add_suite(data, "suite/vnd.Be-application", kApplicationProperties);
+  return status != B_OK ? status : BLooper::GetSupportedSuites(data);
 }

@@ -338,9 +338,6 @@ BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* sp
 }
 
 status_t BLooper::GetSupportedSuites(BMessage* data) {
-  if (data == nullptr) return B_BAD_VALUE;
-  status_t status = data->AddString("suites", "suite/vnd.Be-looper");
-  if (status == B_OK) status = add_property_info(data, "messages", BPropertyInfo(kLooperProperties));
-  if (status != B_OK) return status;
-  return BHandler::GetSupportedSuites(data);
+  status_t status = add_suite(data, "suite/vnd.Be-looper", kLooperProperties);
+  return status != B_OK ? status : BHandler::GetSupportedSuites(data);
 }
