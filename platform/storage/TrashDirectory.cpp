@@ -19,9 +19,10 @@ bool IsOwnDirectory(const std::string& Path) {
   return lstat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == geteuid();
 }
 
-// Makes the user's trash folder at Root when missing and checks that it is
-// the user's own.
-status_t PrepareUserTrash(const std::string& Root) {
+// Makes the user's trash folder at Root and its files/ and info/ where
+// missing, checks that each is the user's own, and puts the canonical
+// files/ path into FilesPath.
+status_t PrepareUserTrash(const std::string& Root, std::string* FilesPath) {
   if (!IsOwnDirectory(Root)) {
     if (mkdir(Root.c_str(), kTrashMode) != 0) return StatusFromErrno(errno);
     if (!IsOwnDirectory(Root)) {
@@ -30,11 +31,6 @@ status_t PrepareUserTrash(const std::string& Root) {
       return B_NOT_ALLOWED;
     }
   }
-  return B_OK;
-}
-
-// files/ and info/ inside a trash folder, made when missing.
-status_t PrepareTrashContents(const std::string& Root, std::string* FilesPath) {
   for (const char* Name : {"files", "info"}) {
     std::string Folder = JoinPath(Root, Name);
     if (mkdir(Folder.c_str(), kTrashMode) != 0 && errno != EEXIST) return StatusFromErrno(errno);
@@ -78,9 +74,7 @@ status_t find_home_trash_directory(std::string* filesPath) {
   std::string DataHome;
   status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome, true);
   if (Status != B_OK) return Status;
-  std::string Root = JoinPath(DataHome, "Trash");
-  if ((Status = PrepareUserTrash(Root)) != B_OK) return Status;
-  return PrepareTrashContents(Root, filesPath);
+  return PrepareUserTrash(JoinPath(DataHome, "Trash"), filesPath);
 }
 
 status_t find_top_directory_trash(const char* topDirectory, std::string* filesPath) {
@@ -89,15 +83,10 @@ status_t find_top_directory_trash(const char* topDirectory, std::string* filesPa
   std::string Shared = JoinPath(topDirectory, ".Trash");
   struct stat Info;
   if (lstat(Shared.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && (Info.st_mode & S_ISVTX)) {
-    std::string Root = JoinPath(Shared, UserIdText());
-    if (PrepareUserTrash(Root) == B_OK && PrepareTrashContents(Root, filesPath) == B_OK)
-      return B_OK;
+    if (PrepareUserTrash(JoinPath(Shared, UserIdText()), filesPath) == B_OK) return B_OK;
   }
   // Otherwise the user's own ".Trash-UID".
-  std::string Root = JoinPath(topDirectory, ".Trash-" + UserIdText());
-  status_t Status = PrepareUserTrash(Root);
-  if (Status != B_OK) return Status;
-  return PrepareTrashContents(Root, filesPath);
+  return PrepareUserTrash(JoinPath(topDirectory, ".Trash-" + UserIdText()), filesPath);
 }
 
 status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
