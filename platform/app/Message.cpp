@@ -1,6 +1,8 @@
 // BMessage's fields: adding, finding, replacing and removing typed values.
 #include "app/Message.h"
 
+#include "app/MessageReader.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -418,7 +420,9 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
   status_t status = FindValue(name, B_MESSAGE_TYPE, index, &item);
   if (status != B_OK)
     return status;
-  return message->Unflatten(item->data(), item->size());
+  // The item was read through when it was stored.
+  return BMessageReader::ReadInto(message, item->data(), item->size(),
+                                  BMessageReader::kNestedAlreadyRead);
 }
 
 status_t BMessage::FindMessage(const char* name, BMessage* message) const {
