@@ -1,5 +1,6 @@
 // Unflattening: recognising the form, reading the platform's own form, and
 // the rules every field obeys whichever form it came in.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +74,19 @@ status_t ReadMore(int fd, std::string* buffer, uint64 count) {
     count -= uint64(n);
   }
   return B_OK;
+}
+
+// Makes room at once for the rest of a message read from a plain file, as
+// far as the file has the bytes: growing the buffer as they arrive would
+// copy them over and over.
+void ReserveFromFile(int fd, std::string* buffer, uint64 count) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return;
+  off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0 || position > info.st_size)
+    return;
+  buffer->reserve(buffer->size() + size_t(std::min<uint64>(count, uint64(info.st_size - position))));
 }
 
 }  // namespace
@@ -369,6 +383,7 @@ status_t BMessage::Unflatten(int fd) {
   } else {
     return B_NOT_A_MESSAGE;
   }
+  ReserveFromFile(fd, &bytes, total - bytes.size());
   if ((status = ReadMore(fd, &bytes, total - bytes.size())) != B_OK)
     return status;
   return Unflatten(bytes.data(), bytes.size());
