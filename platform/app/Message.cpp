@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -63,8 +64,10 @@ void BMessage::ClearDeliveryState() {
 // --- information -----------------------------------------------------------
 
 BMessage::Field* BMessage::FindField(const char* name) {
+  // The name's length is taken once; most fields then differ by theirs.
+  const std::string_view wanted(name);
   for (Field& field : m_Fields) {
-    if (field.name == name)
+    if (field.name == wanted)
       return &field;
   }
   return nullptr;

@@ -215,7 +215,7 @@ bool BMessageReader::FieldsOverlap(uint32 fieldCount) const {
 // A name may appear once: a second field of that name could never be
 // found.
 bool BMessageReader::NamesRepeat() {
-  constexpr size_t kFewNames = 8;
+  constexpr size_t kFewNames = 16;
   if (m_Names.size() <= kFewNames) {
     for (size_t i = 1; i < m_Names.size(); i++) {
       for (size_t k = 0; k < i; k++) {
