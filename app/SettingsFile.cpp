@@ -33,15 +33,11 @@ status_t ReadMessageFile(const std::string& Path, BMessage* MessagePntr) {
   return Status;
 }
 
-// Writes all of Bytes and waits until they are on the disk.
-status_t WriteAndSync(int Fd, const std::string& Bytes) {
-  size_t Done = 0;
-  while (Done < Bytes.size()) {
-    ssize_t Put = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (Put < 0 && errno == EINTR) continue;
-    if (Put < 0) return StatusFromErrno(errno);
-    Done += Put;
-  }
+// Writes the message and waits until it is on the disk. It is written
+// piece by piece, never made whole in memory.
+status_t WriteAndSync(int Fd, const BMessage& Message) {
+  status_t Status = Message.Flatten(Fd);
+  if (Status != B_OK) return Status;
   return fsync(Fd) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
@@ -124,10 +120,8 @@ status_t SaveSettingsFile(const KalvaneApp* AppPntr, const std::string& Path) {
   // 3. to 5. The whole message is made first; 6. only a complete one is
   // written, and it is on the disk before the caller renames the file.
   BMessage Settings;
-  std::string Bytes;
   if (Status == B_OK) Status = BuildSettingsMessage(AppPntr, &Settings);
-  if (Status == B_OK) Status = Settings.Flatten(&Bytes);
-  if (Status == B_OK) Status = WriteAndSync(Fd, Bytes);
+  if (Status == B_OK) Status = WriteAndSync(Fd, Settings);
   if (close(Fd) != 0 && Status == B_OK) Status = StatusFromErrno(errno);
   return Status;
 }

@@ -1,8 +1,11 @@
 // BMessage's fields: adding, finding, replacing and removing typed values.
 #include "app/Message.h"
 
+#include "app/MessageReader.h"
+
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -61,8 +64,10 @@ void BMessage::ClearDeliveryState() {
 // --- information -----------------------------------------------------------
 
 BMessage::Field* BMessage::FindField(const char* name) {
+  // The name's length is taken once; most fields then differ by theirs.
+  const std::string_view wanted(name);
   for (Field& field : m_Fields) {
-    if (field.name == name)
+    if (field.name == wanted)
       return &field;
   }
   return nullptr;
@@ -418,7 +423,9 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
   status_t status = FindValue(name, B_MESSAGE_TYPE, index, &item);
   if (status != B_OK)
     return status;
-  return message->Unflatten(item->data(), item->size());
+  // The item was read through when it was stored.
+  return BMessageReader::ReadInto(message, item->data(), item->size(),
+                                  BMessageReader::kNestedAlreadyRead);
 }
 
 status_t BMessage::FindMessage(const char* name, BMessage* message) const {

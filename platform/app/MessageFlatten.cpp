@@ -35,10 +35,22 @@ class BMessageFlattener {
 
   // Writes Size() bytes to out.
   void Write(char* out) const {
+    WriteHeaders(out);
+    char* data = out + HeadersSize();
+    WriteData([&data](const void* bytes, size_t size) {
+      memcpy(data, bytes, size);
+      data += size;
+    });
+  }
+
+  // The message header and the field headers, which come before the data.
+  size_t HeadersSize() const { return kHeaderSize + kFieldHeaderSize * m_Message.m_Fields.size(); }
+
+  // Writes HeadersSize() bytes to out.
+  void WriteHeaders(char* out) const {
     const std::vector<BMessage::Field>& fields = m_Message.m_Fields;
     char* fieldHeader = out + kHeaderSize;
-    char* data = fieldHeader + kFieldHeaderSize * fields.size();
-    char* dataStart = data;
+    uint32 dataOffset = 0;
 
     // Each bucket chains its fields in field order.
     int32 buckets[kHashTableSize];
@@ -57,25 +69,16 @@ class BMessageFlattener {
 
       uint16 flags = kFieldFlagValid | (field.fixedSize ? kFieldFlagFixedSize : 0);
       uint16 nameLength = uint16(field.name.size() + 1);
+      uint32 fieldSize = uint32(FieldDataSize(field));
       memcpy(fieldHeader + 0, &flags, 2);
       memcpy(fieldHeader + 2, &nameLength, 2);
       Put32(fieldHeader, 4, field.type);
       Put32(fieldHeader, 8, uint32(field.values.size()));
-      Put32(fieldHeader, 12, uint32(FieldDataSize(field)));
-      Put32(fieldHeader, 16, uint32(data - dataStart));
+      Put32(fieldHeader, 12, fieldSize);
+      Put32(fieldHeader, 16, dataOffset);
       Put32(fieldHeader, 20, -1);
       fieldHeader += kFieldHeaderSize;
-
-      memcpy(data, field.name.c_str(), nameLength);
-      data += nameLength;
-      for (const std::string& value : field.values) {
-        if (!field.fixedSize) {
-          Put32(data, 0, uint32(value.size()));
-          data += 4;
-        }
-        memcpy(data, value.data(), value.size());
-        data += value.size();
-      }
+      dataOffset += nameLength + fieldSize;
     }
 
     uint32 flags = kMessageFlagValid | (m_Message.m_HasSpecifiers ? kMessageFlagHasSpecifiers : 0);
@@ -86,11 +89,27 @@ class BMessageFlattener {
     Put32(out, 16, m_Message.m_CurrentSpecifier);
     for (size_t offset = 20; offset < 36; offset += 4)
       Put32(out, offset, -1);  // message area, reply port, target and team
-    Put32(out, 36, uint32(data - dataStart));
+    Put32(out, 36, dataOffset);
     Put32(out, 40, uint32(fields.size()));
     Put32(out, 44, kHashTableSize);
     for (size_t b = 0; b < kHashTableSize; b++)
       Put32(out, 48 + 4 * b, buckets[b]);
+  }
+
+  // Hands the data after the headers to put, piece by piece: each field's
+  // name, then its items, each after its size word when sizes vary.
+  template <typename Put>
+  void WriteData(Put put) const {
+    for (const BMessage::Field& field : m_Message.m_Fields) {
+      put(field.name.c_str(), field.name.size() + 1);
+      for (const std::string& value : field.values) {
+        if (!field.fixedSize) {
+          uint32 size = uint32(value.size());
+          put(&size, 4);
+        }
+        put(value.data(), value.size());
+      }
+    }
   }
 
  private:
@@ -149,21 +168,74 @@ status_t BMessage::Flatten(std::string* out) const {
   return B_OK;
 }
 
+namespace {
+
+// Writes to a descriptor through a buffer of its own, so that a large
+// message is never made whole in memory; the first failure sticks.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(int fd) : m_Fd(fd) { m_Buffer.reserve(kBufferSize); }
+
+  void Put(const void* bytes, size_t size) {
+    if (m_Buffer.size() + size > kBufferSize)
+      Flush();
+    if (size >= kBufferSize)
+      WriteAll(static_cast<const char*>(bytes), size);
+    else
+      m_Buffer.append(static_cast<const char*>(bytes), size);
+  }
+
+  status_t Finish() {
+    Flush();
+    return m_Status;
+  }
+
+  size_t Written() const { return m_Written; }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  void Flush() {
+    WriteAll(m_Buffer.data(), m_Buffer.size());
+    m_Buffer.clear();
+  }
+
+  void WriteAll(const char* bytes, size_t size) {
+    size_t done = 0;
+    while (m_Status == B_OK && done < size) {
+      ssize_t n = write(m_Fd, bytes + done, size - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        m_Status = StatusFromErrno(errno);
+      else
+        done += size_t(n);
+    }
+    m_Written += done;
+  }
+
+  int m_Fd;
+  std::string m_Buffer;
+  status_t m_Status = B_OK;
+  size_t m_Written = 0;
+};
+
+}  // namespace
+
 status_t BMessage::Flatten(int fd, ssize_t* size) const {
-  std::string bytes;
-  status_t status = Flatten(&bytes);
+  ssize_t needed = FlattenedSize();
+  if (needed < 0)
+    return status_t(needed);
+  BMessageFlattener flattener(*this);
+  std::string headers(flattener.HeadersSize(), '\0');
+  flattener.WriteHeaders(headers.data());
+  BufferedWriter writer(fd);
+  writer.Put(headers.data(), headers.size());
+  flattener.WriteData([&writer](const void* bytes, size_t count) { writer.Put(bytes, count); });
+  status_t status = writer.Finish();
   if (status != B_OK)
     return status;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return StatusFromErrno(errno);
-    written += size_t(n);
-  }
   if (size != nullptr)
-    *size = ssize_t(written);
+    *size = ssize_t(writer.Written());
   return B_OK;
 }

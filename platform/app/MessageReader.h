@@ -3,29 +3,53 @@
 // offset is checked against the bytes at hand before it is used.
 #pragma once
 
-#include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "app/Message.h"
 
 class BMessageReader {
  public:
-  // depth is the nesting level of the message being read (0 at the top).
-  BMessageReader(const char* data, size_t size, int depth);
+  // How far down the inner messages are read.
+  enum NestedMessages {
+    // Every inner message is read through, at every level of nesting:
+    // bytes from outside.
+    kReadNested,
+    // The bytes are an item of a message, so every inner message in the
+    // platform's own form was read through when the item was stored: such
+    // an inner message is kept as its bytes, unread.
+    kNestedAlreadyRead,
+  };
 
-  // Reads the one message that fills the bytes exactly.
+  // depth is the nesting level of the message being read (0 at the top).
+  BMessageReader(const char* data, size_t size, int depth,
+                 NestedMessages nested = kReadNested);
+
+  // Reads the one message that fills the bytes exactly. With no message,
+  // the bytes are only checked.
   status_t Read(BMessage* message);
+
+  // Reads the bytes into message, whose delivery state stays its own; on
+  // failure the message is left as it was.
+  static status_t ReadInto(BMessage* message, const char* data, size_t size,
+                           NestedMessages nested);
 
  private:
   status_t ReadHaiku(BMessage* message);
   status_t ReadHaikuField(BMessage* message, size_t index, uint32 fieldCount,
                           uint32 dataSize);
+  bool FieldsOverlap(uint32 fieldCount) const;
   status_t ReadR5(BMessage* message);
   status_t ReadR5Field(BMessage* message, size_t* pos, size_t end);
 
   // Adds a checked field to the message; items are appended with AddItem.
-  status_t StartField(BMessage* message, std::string name, type_code type, bool fixedSize);
+  // count is how many items the field has, when known; only a count
+  // already checked against the bytes may be given.
+  status_t StartField(BMessage* message, std::string_view name, type_code type, bool fixedSize,
+                      size_t count = 0);
   status_t AddItem(BMessage* message, const unsigned char* item, size_t size);
+  status_t AddMessageItem(BMessage* message, const char* item, size_t size);
+  bool NamesRepeat();
 
   uint16 Read16(size_t offset) const;
   uint32 Read32(size_t offset) const;
@@ -33,6 +57,11 @@ class BMessageReader {
   const unsigned char* m_Data;
   size_t m_Size;
   int m_Depth;
+  NestedMessages m_Nested;
   bool m_Swapped = false;  // written in the other byte order
-  std::unordered_set<std::string> m_Names;
+  // The field being read.
+  type_code m_FieldType = 0;
+  bool m_FieldFixedSize = false;
+  // Every field name so far, pointing into the bytes.
+  std::vector<std::string_view> m_Names;
 };

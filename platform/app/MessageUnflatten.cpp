@@ -1,5 +1,6 @@
 // Unflattening: recognising the form, reading the platform's own form, and
 // the rules every field obeys whichever form it came in.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,10 +76,26 @@ status_t ReadMore(int fd, std::string* buffer, uint64 count) {
   return B_OK;
 }
 
+// Makes room at once for the rest of a message read from a plain file, as
+// far as the file has the bytes: growing the buffer as they arrive would
+// copy them over and over.
+void ReserveFromFile(int fd, std::string* buffer, uint64 count) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return;
+  off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0 || position > info.st_size)
+    return;
+  buffer->reserve(buffer->size() + size_t(std::min<uint64>(count, uint64(info.st_size - position))));
+}
+
 }  // namespace
 
-BMessageReader::BMessageReader(const char* data, size_t size, int depth)
-    : m_Data(reinterpret_cast<const unsigned char*>(data)), m_Size(size), m_Depth(depth) {}
+BMessageReader::BMessageReader(const char* data, size_t size, int depth, NestedMessages nested)
+    : m_Data(reinterpret_cast<const unsigned char*>(data)),
+      m_Size(size),
+      m_Depth(depth),
+      m_Nested(nested) {}
 
 uint16 BMessageReader::Read16(size_t offset) const {
   uint16 value;
@@ -114,6 +131,22 @@ status_t BMessageReader::Read(BMessage* message) {
   }
 }
 
+status_t BMessageReader::ReadInto(BMessage* message, const char* data, size_t size,
+                                  NestedMessages nested) {
+  BMessage result;
+  status_t status = BMessageReader(data, size, 0, nested).Read(&result);
+  if (status != B_OK)
+    return status;
+  // The delivery state is the receiver's, not the bytes'.
+  message->what = result.what;
+  message->m_Fields = std::move(result.m_Fields);
+  message->m_CurrentSpecifier = result.m_CurrentSpecifier;
+  message->m_HasSpecifiers = result.m_HasSpecifiers;
+  message->m_WasDelivered = result.m_WasDelivered;
+  message->m_IsReply = result.m_IsReply;
+  return B_OK;
+}
+
 status_t BMessageReader::ReadHaiku(BMessage* message) {
   // The header, and that the sizes it gives account for every byte.
   if (m_Size < kHeaderSize)
@@ -129,33 +162,71 @@ status_t BMessageReader::ReadHaiku(BMessage* message) {
   if (total != m_Size)
     return B_BAD_DATA;
 
-  message->what = Read32(4);
-  int32 current = int32(Read32(16));
-  message->m_CurrentSpecifier = current < -1 ? -1 : current;
-  message->m_HasSpecifiers = (flags & kMessageFlagHasSpecifiers) != 0;
-  message->m_WasDelivered = (flags & kMessageFlagWasDelivered) != 0;
-  message->m_IsReply = (flags & kMessageFlagIsReply) != 0;
+  // From here on fieldCount is backed by its field headers.
+  if (message != nullptr) {
+    message->what = Read32(4);
+    int32 current = int32(Read32(16));
+    message->m_CurrentSpecifier = current < -1 ? -1 : current;
+    message->m_HasSpecifiers = (flags & kMessageFlagHasSpecifiers) != 0;
+    message->m_WasDelivered = (flags & kMessageFlagWasDelivered) != 0;
+    message->m_IsReply = (flags & kMessageFlagIsReply) != 0;
+    message->m_Fields.reserve(fieldCount);
+  }
+  m_Names.reserve(fieldCount);
 
   for (size_t i = 0; i < fieldCount; i++) {
     status_t status = ReadHaikuField(message, i, fieldCount, dataSize);
     if (status != B_OK)
       return status;
   }
+  if (NamesRepeat() || FieldsOverlap(fieldCount))
+    return B_BAD_DATA;
+  return B_OK;
+}
 
-  // Fields may not share bytes: one region read twice would let a small
-  // input grow into a large message.
-  std::vector<std::pair<uint64, uint64>> regions;
-  for (size_t i = 0; i < fieldCount; i++) {
+// Fields may not share bytes: one region read twice would let a small
+// input grow into a large message. The regions are checked in field order
+// first, the order they are written in, which needs no sorting.
+bool BMessageReader::FieldsOverlap(uint32 fieldCount) const {
+  auto region = [this](size_t i) {
     size_t header = kHeaderSize + kFieldHeaderSize * i;
     uint64 start = Read32(header + 16);
-    regions.emplace_back(start, start + Read16(header + 2) + Read32(header + 12));
-  }
+    return std::make_pair(start, start + Read16(header + 2) + Read32(header + 12));
+  };
+  uint64 end = 0;
+  size_t i = 0;
+  for (; i < fieldCount && region(i).first >= end; i++)
+    end = region(i).second;
+  if (i == fieldCount)
+    return false;
+
+  std::vector<std::pair<uint64, uint64>> regions;
+  regions.reserve(fieldCount);
+  for (i = 0; i < fieldCount; i++)
+    regions.push_back(region(i));
   std::sort(regions.begin(), regions.end());
-  for (size_t i = 1; i < regions.size(); i++) {
+  for (i = 1; i < regions.size(); i++) {
     if (regions[i].first < regions[i - 1].second)
-      return B_BAD_DATA;
+      return true;
   }
-  return B_OK;
+  return false;
+}
+
+// A name may appear once: a second field of that name could never be
+// found.
+bool BMessageReader::NamesRepeat() {
+  constexpr size_t kFewNames = 16;
+  if (m_Names.size() <= kFewNames) {
+    for (size_t i = 1; i < m_Names.size(); i++) {
+      for (size_t k = 0; k < i; k++) {
+        if (m_Names[i] == m_Names[k])
+          return true;
+      }
+    }
+    return false;
+  }
+  std::sort(m_Names.begin(), m_Names.end());
+  return std::adjacent_find(m_Names.begin(), m_Names.end()) != m_Names.end();
 }
 
 status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 fieldCount,
@@ -182,16 +253,18 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
   if (memchr(name, '\0', nameLength) != name + nameLength - 1)
     return B_BAD_DATA;
 
+  // Each item takes at least a byte, or its size word when the sizes vary.
   bool fixedSize = (flags & kFieldFlagFixedSize) != 0;
-  status_t status = StartField(message, std::string(name, nameLength - 1u), type, fixedSize);
+  if (fixedSize ? size == 0 || size % count != 0 : size / 4 < count)
+    return B_BAD_DATA;
+  status_t status =
+      StartField(message, std::string_view(name, nameLength - 1u), type, fixedSize, count);
   if (status != B_OK)
     return status;
 
   const size_t start = nameStart + nameLength;
   const size_t end = start + size;
   if (fixedSize) {
-    if (size == 0 || size % count != 0)
-      return B_BAD_DATA;
     const size_t itemSize = size / count;
     for (size_t at = start; at < end; at += itemSize) {
       status = AddItem(message, m_Data + at, itemSize);
@@ -217,65 +290,67 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
   return at == end ? B_OK : B_BAD_DATA;
 }
 
-status_t BMessageReader::StartField(BMessage* message, std::string name, type_code type,
-                                    bool fixedSize) {
-  // A name may appear once: a second field of that name could never be
-  // found.
-  if (!m_Names.insert(name).second)
-    return B_BAD_DATA;
-  message->m_Fields.push_back(BMessage::Field{std::move(name), type, fixedSize, {}});
+status_t BMessageReader::StartField(BMessage* message, std::string_view name, type_code type,
+                                    bool fixedSize, size_t count) {
+  m_Names.push_back(name);
+  m_FieldType = type;
+  m_FieldFixedSize = fixedSize;
+  if (message == nullptr)
+    return B_OK;
+  message->m_Fields.push_back(BMessage::Field{std::string(name), type, fixedSize, {}});
+  message->m_Fields.back().values.reserve(count);
   return B_OK;
 }
 
 status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, size_t size) {
-  BMessage::Field& field = message->m_Fields.back();
   const char* bytes = reinterpret_cast<const char*>(data);
-  if (field.type == B_STRING_TYPE && (size == 0 || bytes[size - 1] != '\0'))
+  if (m_FieldType == B_STRING_TYPE && (size == 0 || bytes[size - 1] != '\0'))
     return B_BAD_DATA;
+  if (m_FieldType == B_MESSAGE_TYPE)
+    return AddMessageItem(message, bytes, size);
+  if (message == nullptr)
+    return B_OK;
+  std::string& item = message->m_Fields.back().values.emplace_back(bytes, size);
+  if (m_Swapped && m_FieldFixedSize)
+    SwapItem(m_FieldType, &item);
+  return B_OK;
+}
+
+// An inner message is kept in the form this platform writes. One already
+// in that form is checked where it lies, without being built, and kept as
+// its bytes: building it, or a copy at every level of nesting, would let
+// deep nesting multiply the time and memory. One in another form is read
+// into a message and written anew.
+status_t BMessageReader::AddMessageItem(BMessage* message, const char* bytes, size_t size) {
+  uint32 format = 0;
+  if (size >= sizeof format)
+    memcpy(&format, bytes, sizeof format);
+  BMessageReader inner(bytes, size, m_Depth + 1);
   std::string item;
-  if (field.type == B_MESSAGE_TYPE) {
-    // An inner message is read through, in whatever form it has, and kept
-    // in the form this platform writes. It is read in place: a copy at
-    // every level of nesting would let deep nesting multiply the memory.
-    BMessage inner;
-    status_t status = BMessageReader(bytes, size, m_Depth + 1).Read(&inner);
-    if (status != B_OK)
-      return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
-    // Checked bytes already in this platform's form are kept as they are;
-    // only the other forms are written anew.
-    uint32 format = 0;
-    memcpy(&format, bytes, sizeof(format));
-    if (format == kFormatHaiku) {
-      item.assign(bytes, size);
-    } else {
-      status = inner.Flatten(&item);
-      if (status != B_OK)
-        return status;
-    }
-  } else {
+  status_t status = B_OK;
+  if (message == nullptr) {
+    status = inner.Read(nullptr);
+  } else if (format == kFormatHaiku) {
+    if (m_Nested == kReadNested)
+      status = inner.Read(nullptr);
     item.assign(bytes, size);
-    if (m_Swapped && field.fixedSize)
-      SwapItem(field.type, &item);
+  } else {
+    BMessage innerMessage;
+    status = inner.Read(&innerMessage);
+    if (status == B_OK)
+      status = innerMessage.Flatten(&item);
   }
-  field.values.push_back(std::move(item));
+  if (status != B_OK)
+    return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
+  if (message != nullptr)
+    message->m_Fields.back().values.push_back(std::move(item));
   return B_OK;
 }
 
 status_t BMessage::Unflatten(const char* buffer, size_t size) {
   if (buffer == nullptr)
     return B_BAD_VALUE;
-  BMessage result;
-  status_t status = BMessageReader(buffer, size, 0).Read(&result);
-  if (status != B_OK)
-    return status;
-  // The delivery state is the receiver's, not the bytes'.
-  what = result.what;
-  m_Fields = std::move(result.m_Fields);
-  m_CurrentSpecifier = result.m_CurrentSpecifier;
-  m_HasSpecifiers = result.m_HasSpecifiers;
-  m_WasDelivered = result.m_WasDelivered;
-  m_IsReply = result.m_IsReply;
-  return B_OK;
+  return BMessageReader::ReadInto(this, buffer, size, BMessageReader::kReadNested);
 }
 
 status_t BMessage::Unflatten(int fd) {
@@ -308,6 +383,7 @@ status_t BMessage::Unflatten(int fd) {
   } else {
     return B_NOT_A_MESSAGE;
   }
+  ReserveFromFile(fd, &bytes, total - bytes.size());
   if ((status = ReadMore(fd, &bytes, total - bytes.size())) != B_OK)
     return status;
   return Unflatten(bytes.data(), bytes.size());

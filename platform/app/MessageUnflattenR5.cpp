@@ -27,7 +27,8 @@ status_t BMessageReader::ReadR5(BMessage* message) {
   int32 size = int32(Read32(8));
   if (size < int32(kR5MinimumSize) || size_t(size) != m_Size)
     return B_BAD_DATA;
-  message->what = Read32(12);
+  if (message != nullptr)
+    message->what = Read32(12);
 
   size_t pos = 16;
   uint8 flags = m_Data[pos++];
@@ -46,12 +47,12 @@ status_t BMessageReader::ReadR5(BMessage* message) {
     if (pos >= m_Size)
       return B_BAD_DATA;
   }
-  if (pos != m_Size - 1)
+  if (pos != m_Size - 1 || NamesRepeat())
     return B_BAD_DATA;
 
   // The form keeps no index of the specifier to resolve next; it is the
   // last one added.
-  if (flags & kR5HeaderHasSpecifiers) {
+  if (message != nullptr && (flags & kR5HeaderHasSpecifiers) != 0) {
     message->m_HasSpecifiers = true;
     type_code type = 0;
     int32 count = 0;
@@ -95,7 +96,7 @@ status_t BMessageReader::ReadR5Field(BMessage* message, size_t* posPntr, size_t 
   if (memchr(name, '\0', nameLength) != nullptr)
     return B_BAD_DATA;
   const bool fixedSize = (flags & kR5FieldFixedSize) != 0;
-  status_t status = StartField(message, std::string(name, nameLength), type, fixedSize);
+  status_t status = StartField(message, std::string_view(name, nameLength), type, fixedSize);
   if (status != B_OK)
     return status;
   pos += nameLength;

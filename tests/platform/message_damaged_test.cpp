@@ -170,18 +170,26 @@ TEST(MessageDamaged, NestingIsBounded) {
 }
 
 TEST(MessageDamaged, ACorruptInnerMessageFailsTheOuter) {
-  BMessage inner(kQKLV);
-  inner.AddString("s", "ab");
-  BMessage outer(kQKLV);
-  outer.AddMessage("m", &inner);
-  std::string bytes;
-  outer.Flatten(&bytes);
-  // The inner message starts after the outer's headers, name "m\0" and
-  // the item's size word.
-  const size_t innerStart = 68 + 24 + 2 + 4;
-  ASSERT_EQ(bytes.substr(innerStart, 4), "HMF1");
-  EXPECT_EQ(Read(Patched(bytes, {"inner format", innerStart, 0x12345678, 4, 0})), B_BAD_DATA);
-  EXPECT_EQ(Read(Patched(bytes, {"inner valid flag", innerStart + 8, 0, 4, 0})), B_BAD_DATA);
+  // "s" = "ab" inside one message "m", then inside a second one.
+  BMessage message(kQKLV);
+  message.AddString("s", "ab");
+  for (int depth = 1; depth <= 2; depth++) {
+    SCOPED_TRACE(depth);
+    BMessage outer(kQKLV);
+    outer.AddMessage("m", &message);
+    message = outer;
+    std::string bytes;
+    message.Flatten(&bytes);
+    // The innermost message starts after each outer's headers, name "m\0"
+    // and the item's size word.
+    const size_t innerStart = (68 + 24 + 2 + 4) * size_t(depth);
+    ASSERT_EQ(bytes.substr(innerStart, 4), "HMF1");
+    EXPECT_EQ(Read(Patched(bytes, {"inner format", innerStart, 0x12345678, 4, 0})), B_BAD_DATA);
+    EXPECT_EQ(Read(Patched(bytes, {"inner valid flag", innerStart + 8, 0, 4, 0})), B_BAD_DATA);
+    EXPECT_EQ(Read(Patched(bytes, {"inner field count", innerStart + 40, 2, 4, 0})), B_BAD_DATA);
+    EXPECT_EQ(Read(Patched(bytes, {"inner item size", innerStart + 92 + 2, 9, 4, 0})),
+              B_BAD_DATA);
+  }
 }
 
 }  // namespace

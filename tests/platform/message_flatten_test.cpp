@@ -174,26 +174,39 @@ TEST(MessageFlatten, RoundTripsEveryTypeNestingAndSpecifiers) {
 }
 
 TEST(MessageFlatten, ThroughAFileDescriptor) {
-  BMessage message(kQKLV);
-  message.AddString("a", "b");
-  message.AddInt32("c", 4);
-  char path[] = "/tmp/message_flatten_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  unlink(path);
-  ssize_t written = 0;
-  ASSERT_EQ(message.Flatten(fd, &written), B_OK);
-  EXPECT_EQ(written, message.FlattenedSize());
-  ASSERT_EQ(message.Flatten(fd), B_OK);  // a second one right behind it
-  lseek(fd, 0, SEEK_SET);
-  for (int i = 0; i < 2; i++) {
-    BMessage back;
-    ASSERT_EQ(back.Unflatten(fd), B_OK);
-    EXPECT_EQ(back.GetInt32("c"), 4);
+  BMessage small(kQKLV);
+  small.AddString("a", "b");
+  small.AddInt32("c", 4);
+  // Many items, and one larger than any write buffer.
+  BMessage large(kQKLV);
+  for (int i = 0; i < 5000; i++)
+    large.AddString("many", std::string(size_t(i % 50), 'x'));
+  large.AddString("huge", std::string(300000, 'y'));
+  large.AddInt32("c", 4);
+  for (const BMessage* message : {&small, &large}) {
+    SCOPED_TRACE(message->FlattenedSize());
+    std::string expected;
+    ASSERT_EQ(message->Flatten(&expected), B_OK);
+    char path[] = "/tmp/message_flatten_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    ssize_t written = 0;
+    ASSERT_EQ(message->Flatten(fd, &written), B_OK);
+    EXPECT_EQ(written, message->FlattenedSize());
+    ASSERT_EQ(message->Flatten(fd), B_OK);  // a second one right behind it
+    lseek(fd, 0, SEEK_SET);
+    for (int i = 0; i < 2; i++) {
+      BMessage back;
+      ASSERT_EQ(back.Unflatten(fd), B_OK);
+      std::string bytes;
+      back.Flatten(&bytes);
+      EXPECT_TRUE(bytes == expected);
+    }
+    BMessage none;
+    EXPECT_EQ(none.Unflatten(fd), B_BAD_DATA);  // the stream has ended
+    close(fd);
   }
-  BMessage none;
-  EXPECT_EQ(none.Unflatten(fd), B_BAD_DATA);  // the stream has ended
-  close(fd);
 }
 
 }  // namespace

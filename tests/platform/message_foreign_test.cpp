@@ -272,6 +272,32 @@ TEST(MessageForeign, EveryFormReadsToTheSameFields) {
   }
 }
 
+// A message of another form inside one of the platform's form is found in
+// the platform's form too, however deep it lies.
+TEST(MessageForeign, AForeignMessageTwoLevelsDownIsFoundInThePlatformForm) {
+  BMessage expectedChild(kQKLV);
+  BMessage grandchild(kQKLV);
+  grandchild.AddString("name", "inner");
+  grandchild.AddInt32("count", -7);
+  expectedChild.AddMessage("grandchild", &grandchild);
+  for (Form form : {Form::kHaikuBig, Form::kR5Little, Form::kR5BigMini}) {
+    SCOPED_TRACE(int(form));
+    const std::string child = HaikuForm(
+        kQKLV, {{"grandchild", B_MESSAGE_TYPE, false, 0, {Encode(form, kQKLV, InnerFields())}}},
+        false);
+    const std::string bytes =
+        HaikuForm(kQKLV, {{"child", B_MESSAGE_TYPE, false, 0, {child}}}, false);
+    BMessage message;
+    ASSERT_EQ(message.Unflatten(bytes.data(), bytes.size()), B_OK);
+    BMessage foundChild;
+    ASSERT_EQ(message.FindMessage("child", &foundChild), B_OK);
+    EXPECT_TRUE(Flattened(foundChild) == Flattened(expectedChild));
+    BMessage foundGrandchild;
+    ASSERT_EQ(foundChild.FindMessage("grandchild", &foundGrandchild), B_OK);
+    EXPECT_EQ(foundGrandchild.GetInt32("count"), -7);
+  }
+}
+
 std::string FromHex(const char* text) {
   std::string out;
   unsigned value = 0;
