@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 
 namespace {
@@ -19,12 +20,19 @@ std::map<std::string, instantiation_func>& Factories() {
   return factories;
 }
 
-std::string DemangledName(const std::type_info& type) {
+// The readable name of a class, worked out once per class: archiving a
+// large library asks for it for every object.
+const std::string& DemangledName(const std::type_info& type) {
+  static std::mutex namesMutex;
+  static std::map<std::type_index, std::string> names;
+  std::lock_guard<std::mutex> guard(namesMutex);
+  auto found = names.find(type);
+  if (found != names.end()) return found->second;
   int status = 0;
   char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string result = (status == 0 && name != nullptr) ? name : type.name();
   std::free(name);
-  return result;
+  return names.emplace(type, std::move(result)).first->second;
 }
 
 }  // namespace
