@@ -18,10 +18,6 @@ bool IsRegistered(const Command* CommandPntr) {
   return false;
 }
 
-const char* StateName(const Command* CommandPntr) {
-  return g_CommandStateNames[CommandPntr->m_CommandState];
-}
-
 const char* AncestorName(const Command* CommandPntr) {
   return CommandPntr->m_CommandAncestor != nullptr ? CommandPntr->m_CommandAncestor->Name() : "?";
 }
@@ -39,14 +35,7 @@ void RenameStockPath(const std::string& OldPath, const std::string& NewPath, con
 
 void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   const char* NewName = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewName);
-  if (Status != B_OK) {
-    Request.Fail(Status,
-                 "Need to specify a \"%s\" string value to set the Name property from.  Was for "
-                 "Command \"%s\"",
-                 "data", CommandPntr->Name());
-    return;
-  }
+  if (!ReadNewText(CommandPntr, Request, "Name", &NewName)) return;
   std::string NewNameCopy(NewName);
   std::string OldName(CommandPntr->Name());
   if (CommandPntr->IsSubsidiary()) {
@@ -268,15 +257,7 @@ void CommandScriptTemplate(Command* CommandPntr, ScriptingRequest& Request) {
   }
   if (!Request.IsDirect(B_SET_PROPERTY)) return;
   const char* NewTemplate = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewTemplate);
-  if (Status != B_OK) {
-    Request.Fail(
-        Status,
-        "Need to specify a \"%s\" string value to set the Template property from.  Was for "
-        "Command \"%s\"",
-        "data", CommandPntr->Name());
-    return;
-  }
+  if (!ReadNewText(CommandPntr, Request, "Template", &NewTemplate)) return;
   if (!CommandPntr->IsEditing()) {
     Request.Fail(B_BUSY,
                  "Can't set Template of Command named \"%s\" because it is %s instead of %s",

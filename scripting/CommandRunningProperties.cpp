@@ -8,10 +8,6 @@
 
 namespace {
 
-const char* StateName(const Command* CommandPntr) {
-  return g_CommandStateNames[CommandPntr->m_CommandState];
-}
-
 // Relations may have changed: recompute them, which can destroy this
 // Command (a subsidiary left without a parent). Only a Command that is
 // still registered is touched again.
@@ -44,14 +40,7 @@ void CommandScriptTrigger(Command* CommandPntr, ScriptingRequest& Request) {
   }
   if (!Request.IsDirect(B_SET_PROPERTY)) return;
   const char* NewTrigger = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewTrigger);
-  if (Status != B_OK) {
-    Request.Fail(Status,
-                 "Need to specify a \"%s\" string value to set the Trigger property from.  Was "
-                 "for Command \"%s\"",
-                 "data", CommandPntr->Name());
-    return;
-  }
+  if (!ReadNewText(CommandPntr, Request, "Trigger", &NewTrigger)) return;
   if (!CommandPntr->IsEditing()) {
     Request.Fail(B_BUSY, "Can't set Trigger of Command named \"%s\" because it is %s instead of %s",
                  CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);

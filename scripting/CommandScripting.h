@@ -8,6 +8,12 @@
 
 class Command;
 
+// What the handlers share: the display name of the Command's state, and
+// reading the string "data" of a set (false after failing the request).
+const char* StateName(const Command* CommandPntr);
+bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                 const char** TextPntr);
+
 // Properties that name, identify, delete, duplicate and edit a Command.
 void CommandScriptName(Command* CommandPntr, ScriptingRequest& Request);
 void CommandScriptSerial(Command* CommandPntr, ScriptingRequest& Request);
