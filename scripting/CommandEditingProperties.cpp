@@ -6,6 +6,7 @@
 
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
+#include "model/InstantiateAs.h"
 #include "scripting/CommandScripting.h"
 #include "util/Trash.h"
 
@@ -143,10 +144,8 @@ void CommandScriptDuplicate(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name());
     return;
   }
-  BArchivable* ObjectPntr = instantiate_object(&Archive);
-  Command* CopyPntr = dynamic_cast<Command*>(ObjectPntr);
+  Command* CopyPntr = InstantiateAs<Command>(&Archive);
   if (CopyPntr == nullptr) {
-    delete ObjectPntr;
     Request.Fail(B_ERROR, "Failed to instantiate a duplicate of Command \"%s\"",
                  CommandPntr->Name());
     return;
@@ -195,9 +194,7 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
-  BArchivable* ObjectPntr = instantiate_object(&CommandPntr->m_CopyOfCommandBeforeEditing);
-  Command* RestoredPntr = dynamic_cast<Command*>(ObjectPntr);
-  if (RestoredPntr == nullptr) delete ObjectPntr;
+  Command* RestoredPntr = InstantiateAs<Command>(&CommandPntr->m_CopyOfCommandBeforeEditing);
   g_App->InternalRemoveCommand(CommandPntr);
   if (RestoredPntr != nullptr) {
     g_App->InternalAddCommand(RestoredPntr);
