@@ -31,7 +31,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
   std::string AncestorNameCopy(AncestorName != nullptr ? AncestorName : "");
   if (AncestorName != nullptr) AncestorName = AncestorNameCopy.c_str();
 
-  // 1. A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
+  // A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
   if (CommandPntr->IsSubsidiary() && AncestorName != nullptr) {
     std::string ModelName = CommandPntr->UserDataGetString("Original Model", "", 0);
     for (int SequenceNo = Depth; SequenceNo <= 999; SequenceNo++) {
@@ -47,7 +47,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     CommandPntr->UseParentNameAsTrigger();
   }
 
-  // 2. The name's present holder: this very Command, or one to replace.
+  // The name's present holder: this very Command, or one to replace.
   if (m_AddNesting == 0) m_FamilyBeingAdded.clear();
   auto Iter = m_CommandMap.find(CommandPntr->Name());
   if (Iter != m_CommandMap.end()) {
@@ -63,7 +63,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     delete HolderPntr;
   }
 
-  // 3.-5. Register it, attach it to the loop, then its children.
+  // Register it, attach it to the loop, then its children.
   m_CommandMap[CommandPntr->Name()] = CommandPntr;
   m_FamilyBeingAdded.push_back(CommandPntr);
   CommandPntr->AddToLooper(this);
