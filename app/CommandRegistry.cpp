@@ -7,6 +7,7 @@
 
 #include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
+#include "app/ModelVersion.h"
 #include "model/SerialNumber.h"
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
@@ -33,7 +34,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
 
   // A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
   if (CommandPntr->IsSubsidiary() && AncestorName != nullptr) {
-    std::string ModelName = CommandPntr->UserDataGetString("Original Model", "", 0);
+    std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
     for (int SequenceNo = Depth; SequenceNo <= 999; SequenceNo++) {
       char Number[16];
       snprintf(Number, sizeof(Number), "%03d", SequenceNo);

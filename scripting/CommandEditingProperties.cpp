@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/KalvaneApp.h"
+#include "app/ModelVersion.h"
 #include "model/Command.h"
 #include "model/InstantiateAs.h"
 #include "scripting/CommandScripting.h"
@@ -263,7 +264,7 @@ void CommandScriptTemplate(Command* CommandPntr, ScriptingRequest& Request) {
   }
   CommandPntr->m_Template = NewTemplate;
   // An own Template means the Command no longer follows its Model.
-  CommandPntr->UserDataDelete("Original Model");
+  CommandPntr->UserDataDelete(kOriginalModelKey);
   CommandPntr->ChangeHappened(true);
   Request.Succeed();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
+#include "cmdline/FixedMagicWords.h"
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
 
@@ -126,10 +127,10 @@ void CommandScriptPaths(Command* CommandPntr, ScriptingRequest& Request) {
   if (!Request.IsDirect(B_GET_PROPERTY)) return;
   std::string Name, LogFile, TempDir, WorkDir;
   CommandPntr->GetStockNamesAndPaths(&Name, &LogFile, &TempDir, &WorkDir);
-  Request.ReplyPntr->AddString("KLVName", Name);
-  Request.ReplyPntr->AddString("KLVLogFile", LogFile);
-  Request.ReplyPntr->AddString("KLVTempDir", TempDir);
-  Request.ReplyPntr->AddString("KLVWorkDir", WorkDir);
+  Request.ReplyPntr->AddString(g_NameKLVName, Name);
+  Request.ReplyPntr->AddString(g_NameKLVLogFile, LogFile);
+  Request.ReplyPntr->AddString(g_NameKLVTempDir, TempDir);
+  Request.ReplyPntr->AddString(g_NameKLVWorkDir, WorkDir);
   Request.Succeed();
 }
 
