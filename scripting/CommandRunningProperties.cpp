@@ -102,18 +102,11 @@ void CommandScriptFlag(Command* CommandPntr, ScriptingRequest& Request, bool* Fl
   }
 }
 
+// A flag whose change also changes the relations.
 void CommandScriptSubsidiary(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddBool("result", CommandPntr->m_Subsidiary);
-    Request.Succeed();
-  } else if (Request.IsDirect(B_SET_PROPERTY)) {
-    bool NewValue;
-    if (!ReadFlagValue(CommandPntr, Request, &NewValue)) return;
-    CommandPntr->m_Subsidiary = NewValue;
-    CommandPntr->ChangeHappened(true);
+  CommandScriptFlag(CommandPntr, Request, &CommandPntr->m_Subsidiary);
+  if (Request.IsDirect(B_SET_PROPERTY) && Request.ErrorCode == B_OK)
     RecalculateAndTouch(CommandPntr);
-    Request.Succeed();
-  }
 }
 
 void CommandScriptLog(Command* CommandPntr, ScriptingRequest& Request) {
