@@ -13,13 +13,6 @@
 
 namespace {
 
-// Compares pointers only: the Command may already be destroyed.
-bool IsRegistered(const Command* CommandPntr) {
-  for (const auto& Entry : g_App->m_CommandMap)
-    if (Entry.second == CommandPntr) return true;
-  return false;
-}
-
 const char* AncestorName(const Command* CommandPntr) {
   return CommandPntr->m_CommandAncestor != nullptr ? CommandPntr->m_CommandAncestor->Name() : "?";
 }

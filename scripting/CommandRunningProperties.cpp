@@ -13,9 +13,8 @@ namespace {
 // Command (a subsidiary left without a parent). Only a Command that is
 // still registered is touched again.
 void RecalculateAndTouch(Command* CommandPntr) {
-  std::string Name(CommandPntr->Name());
   g_App->RecalculateAncestry();
-  if (g_App->InternalFindCommand(Name.c_str()) == CommandPntr) CommandPntr->ChangeHappened(false);
+  if (IsRegistered(CommandPntr)) CommandPntr->ChangeHappened(false);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "scripting/CommandScripting.h"
 
+#include "app/KalvaneApp.h"
 #include "model/Command.h"
 
 const char* StateName(const Command* CommandPntr) {
   return g_CommandStateNames[CommandPntr->m_CommandState];
+}
+
+bool IsRegistered(const Command* CommandPntr) {
+  for (const auto& Entry : g_App->m_CommandMap)
+    if (Entry.second == CommandPntr) return true;
+  return false;
 }
 
 bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,

@@ -8,9 +8,12 @@
 
 class Command;
 
-// What the handlers share: the display name of the Command's state, and
-// reading the string "data" of a set (false after failing the request).
+// What the handlers share: the display name of the Command's state,
+// whether a Command that an operation may have destroyed is still
+// registered (pointers only are compared), and reading the string "data"
+// of a set (false after failing the request).
 const char* StateName(const Command* CommandPntr);
+bool IsRegistered(const Command* CommandPntr);
 bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
                  const char** TextPntr);
 
