@@ -241,21 +241,7 @@ void CommandScriptEdit(Command* CommandPntr, ScriptingRequest& Request) {
 }
 
 void CommandScriptTemplate(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddString("result", CommandPntr->m_Template);
-    Request.Succeed();
-    return;
-  }
-  if (!Request.IsDirect(B_SET_PROPERTY)) return;
-  const char* NewTemplate = nullptr;
-  if (!ReadNewText(CommandPntr, Request, "Template", &NewTemplate)) return;
-  if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY,
-                 "Can't set Template of Command named \"%s\" because it is %s instead of %s",
-                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
-    return;
-  }
-  CommandPntr->m_Template = NewTemplate;
+  if (!GetOrSetEditedText(CommandPntr, Request, "Template", &CommandPntr->m_Template)) return;
   // An own Template means the Command no longer follows its Model.
   CommandPntr->UserDataDelete(kOriginalModelKey);
   CommandPntr->ChangeHappened(true);

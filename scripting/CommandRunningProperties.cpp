@@ -33,20 +33,7 @@ void CommandScriptRun(Command* CommandPntr, ScriptingRequest& Request) {
 }
 
 void CommandScriptTrigger(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddString("result", CommandPntr->m_Trigger);
-    Request.Succeed();
-    return;
-  }
-  if (!Request.IsDirect(B_SET_PROPERTY)) return;
-  const char* NewTrigger = nullptr;
-  if (!ReadNewText(CommandPntr, Request, "Trigger", &NewTrigger)) return;
-  if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY, "Can't set Trigger of Command named \"%s\" because it is %s instead of %s",
-                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
-    return;
-  }
-  CommandPntr->m_Trigger = NewTrigger;
+  if (!GetOrSetEditedText(CommandPntr, Request, "Trigger", &CommandPntr->m_Trigger)) return;
   CommandPntr->ParseTriggerString();
   CommandPntr->ChangeHappened(true);
   RecalculateAndTouch(CommandPntr);

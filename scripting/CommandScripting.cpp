@@ -23,3 +23,23 @@ bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* Pr
                "data", PropertyName, CommandPntr->Name());
   return false;
 }
+
+bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                        std::string* TextPntr) {
+  if (Request.IsDirect(B_GET_PROPERTY)) {
+    Request.ReplyPntr->AddString("result", *TextPntr);
+    Request.Succeed();
+    return false;
+  }
+  if (!Request.IsDirect(B_SET_PROPERTY)) return false;
+  const char* NewText = nullptr;
+  if (!ReadNewText(CommandPntr, Request, PropertyName, &NewText)) return false;
+  if (!CommandPntr->IsEditing()) {
+    Request.Fail(B_BUSY, "Can't set %s of Command named \"%s\" because it is %s instead of %s",
+                 PropertyName, CommandPntr->Name(), StateName(CommandPntr),
+                 g_CommandStateNames[CS_EDITING]);
+    return false;
+  }
+  *TextPntr = NewText;
+  return true;
+}
