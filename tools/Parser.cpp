@@ -38,6 +38,14 @@ int32 ToUInt(const char* text) { return static_cast<int32>(std::strtoul(text, nu
 
 std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
+// PROPERTY -INDEX: the index counted from the end.
+status_t AddReverseIndexSpecifier(BMessage* request, const std::string& property, int32 index) {
+  BMessage specifier(B_REVERSE_INDEX_SPECIFIER);
+  specifier.AddString("property", property.c_str());
+  specifier.AddInt32("index", index);
+  return request->AddSpecifier(&specifier);
+}
+
 // Reads the words of a command line one after another.
 class Parser {
  public:
@@ -155,14 +163,10 @@ status_t Parser::ReadSpecifiers(bool* withDone) {
       if (status != B_OK) return status;
     } else if (AllDigits(word) || (word[0] == '-' && AllDigits(word.substr(1)))) {
       ++m_Pos;
-      if (word[0] == '-') {
-        BMessage specifier(B_REVERSE_INDEX_SPECIFIER);
-        specifier.AddString("property", property.c_str());
-        specifier.AddInt32("index", ToInt32(word.c_str() + 1));
-        request.AddSpecifier(&specifier);
-      } else {
+      if (word[0] == '-')
+        AddReverseIndexSpecifier(&request, property, ToInt32(word.c_str() + 1));
+      else
         request.AddSpecifier(property.c_str(), ToInt32(word.c_str()));
-      }
     } else {
       ++m_Pos;
       std::string name = word;
@@ -180,12 +184,8 @@ status_t Parser::ReadSpecifiers(bool* withDone) {
 status_t Parser::ReadBracketSpecifier(const std::string& property, const std::string& word) {
   BMessage& request = m_Line->request;
   ++m_Pos;
-  if (word.size() > 1 && word[1] == '-') {
-    BMessage specifier(B_REVERSE_INDEX_SPECIFIER);
-    specifier.AddString("property", property.c_str());
-    specifier.AddInt32("index", ToUInt(word.c_str() + 2));
-    return request.AddSpecifier(&specifier);
-  }
+  if (word.size() > 1 && word[1] == '-')
+    return AddReverseIndexSpecifier(&request, property, ToUInt(word.c_str() + 2));
   char* end = nullptr;
   int32 index = static_cast<int32>(std::strtoul(word.c_str() + 1, &end, 10));
   if (*end == ']' || !More()) return request.AddSpecifier(property.c_str(), index);

@@ -13,78 +13,53 @@ std::string ErrorLine(const BMessage& reply) {
   return std::string(code) + "\n";
 }
 
+// The first "result" value, read with the look-up of its type (it stays 0
+// when the look-up fails).
+template <typename T>
+T FirstResult(const BMessage& reply, status_t (BMessage::*find)(const char*, T*) const) {
+  T value{};
+  (reply.*find)("result", &value);
+  return value;
+}
+
+template <typename T>
+std::string Line(const char* format, T value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return std::string(text) + "\n";
+}
+
 // The first "result" value as -o prints it.
 std::string ResultValue(const BMessage& reply) {
   type_code type = 0;
   int32 count = 0;
   if (reply.GetInfo("result", &type, &count) != B_OK || count < 1) return "";
-  char text[64];
   switch (type) {
-    case B_STRING_TYPE: {
-      const char* value = "";
-      reply.FindString("result", &value);
-      return std::string(value) + "\n";
-    }
-    case B_INT8_TYPE: {
-      int8 value = 0;
-      reply.FindInt8("result", &value);
-      std::snprintf(text, sizeof text, "%d", value);
-      break;
-    }
-    case B_INT16_TYPE: {
-      int16 value = 0;
-      reply.FindInt16("result", &value);
-      std::snprintf(text, sizeof text, "%d", value);
-      break;
-    }
-    case B_INT32_TYPE: {
-      int32 value = 0;
-      reply.FindInt32("result", &value);
-      std::snprintf(text, sizeof text, "%d", value);
-      break;
-    }
+    case B_STRING_TYPE:
+      return std::string(reply.GetString("result", "")) + "\n";
+    case B_INT8_TYPE:
+      return Line("%d", FirstResult<int8>(reply, &BMessage::FindInt8));
+    case B_INT16_TYPE:
+      return Line("%d", FirstResult<int16>(reply, &BMessage::FindInt16));
+    case B_INT32_TYPE:
+      return Line("%d", FirstResult<int32>(reply, &BMessage::FindInt32));
     // hey prints 0 for the unsigned types (its look-up fails on them); the
     // true value is printed here.
-    case B_UINT8_TYPE: {
-      uint8 value = 0;
-      reply.FindUInt8("result", &value);
-      std::snprintf(text, sizeof text, "%u", value);
-      break;
-    }
-    case B_UINT16_TYPE: {
-      uint16 value = 0;
-      reply.FindUInt16("result", &value);
-      std::snprintf(text, sizeof text, "%u", value);
-      break;
-    }
-    case B_UINT32_TYPE: {
-      uint32 value = 0;
-      reply.FindUInt32("result", &value);
-      std::snprintf(text, sizeof text, "%u", value);
-      break;
-    }
-    case B_FLOAT_TYPE: {
-      float value = 0;
-      reply.FindFloat("result", &value);
-      std::snprintf(text, sizeof text, "%f", value);
-      break;
-    }
-    case B_DOUBLE_TYPE: {
-      double value = 0;
-      reply.FindDouble("result", &value);
-      std::snprintf(text, sizeof text, "%f", value);
-      break;
-    }
-    case B_BOOL_TYPE: {
-      bool value = false;
-      reply.FindBool("result", &value);
-      std::snprintf(text, sizeof text, "%s", value ? "true" : "false");
-      break;
-    }
+    case B_UINT8_TYPE:
+      return Line("%u", FirstResult<uint8>(reply, &BMessage::FindUInt8));
+    case B_UINT16_TYPE:
+      return Line("%u", FirstResult<uint16>(reply, &BMessage::FindUInt16));
+    case B_UINT32_TYPE:
+      return Line("%u", FirstResult<uint32>(reply, &BMessage::FindUInt32));
+    case B_FLOAT_TYPE:
+      return Line("%f", FirstResult<float>(reply, &BMessage::FindFloat));
+    case B_DOUBLE_TYPE:
+      return Line("%f", FirstResult<double>(reply, &BMessage::FindDouble));
+    case B_BOOL_TYPE:
+      return FirstResult<bool>(reply, &BMessage::FindBool) ? "true\n" : "false\n";
     default:
-      std::snprintf(text, sizeof text, "Unsupported type");
+      return "Unsupported type\n";
   }
-  return std::string(text) + "\n";
 }
 
 }  // namespace

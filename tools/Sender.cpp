@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "app/Frame.h"
 #include "app/SocketPath.h"
@@ -19,14 +18,19 @@ namespace {
 // Closes the socket when the exchange is over.
 class Socket {
  public:
-  Socket() : m_Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+  Socket()
+      : m_Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        m_Status(m_Fd < 0 ? StatusFromErrno(errno) : B_OK) {}
   ~Socket() {
     if (m_Fd >= 0) close(m_Fd);
   }
   int Fd() const { return m_Fd; }
+  // Why the socket could not be made, or B_OK.
+  status_t InitCheck() const { return m_Status; }
 
  private:
   int m_Fd;
+  status_t m_Status;
 };
 
 status_t NotRunning(const std::string& path, std::string* error) {
@@ -56,17 +60,12 @@ status_t Connect(const Socket& socket, std::string* error) {
     *error = problem;
     return status;
   }
-  if (socket.Fd() < 0) {
-    *error = "cannot make a socket: " + StatusText(StatusFromErrno(errno));
-    return StatusFromErrno(errno);
+  if (socket.InitCheck() != B_OK) {
+    *error = "cannot make a socket: " + StatusText(socket.InitCheck());
+    return socket.InitCheck();
   }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
-    *error = "the socket path " + path + " is too long";
-    return B_NAME_TOO_LONG;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if ((status = socket_address_for(path, &address, error)) != B_OK) return status;
   if (connect(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return NotRunning(path, error);
     status = StatusFromErrno(errno);

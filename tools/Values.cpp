@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "storage/Path.h"
 
-constexpr type_code kRgbColorType = 0x52474243;  // 'RGBC'
+namespace {
 
 bool IsNumber(const std::string& word) {
   for (size_t i = 0; i < word.size(); ++i) {
@@ -26,11 +26,13 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
-// The numbers in text, separated by commas: "1,2,3" gives {1, 2, 3}.
-std::vector<double> CommaNumbers(const char* text, size_t wanted) {
-  std::vector<double> numbers(wanted, 0.0);
+// The numbers in text, separated by commas, each read by convert:
+// "1,2,3" gives {1, 2, 3}. Missing numbers are 0.
+template <typename Number>
+std::vector<Number> CommaNumbers(const char* text, size_t wanted, Number (*convert)(const char*)) {
+  std::vector<Number> numbers(wanted, 0);
   for (size_t i = 0; i < wanted && text != nullptr; ++i) {
-    numbers[i] = std::atof(text);
+    numbers[i] = convert(text);
     text = std::strchr(text, ',');
     if (text != nullptr) ++text;
   }
@@ -40,18 +42,14 @@ std::vector<double> CommaNumbers(const char* text, size_t wanted) {
 // The platform's entry_ref: the device and folder node of the entry's
 // parent, and the entry's name.
 status_t AddRef(BMessage* request, const char* name, const std::string& path, std::string* error) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
+  std::string full;
+  if (CanonicalPath(path, &full) != B_OK) {
     *error = "File not found!";
     return B_ENTRY_NOT_FOUND;
   }
-  std::string full = resolved;
-  std::free(resolved);
-  size_t slash = full.rfind('/');
-  std::string parent = slash == 0 ? "/" : full.substr(0, slash);
-  std::string leaf = full == "/" ? "." : full.substr(slash + 1);
+  std::string leaf = full == "/" ? "." : LeafName(full);
   struct stat info;
-  if (stat(parent.c_str(), &info) != 0) {
+  if (stat(ParentPath(full).c_str(), &info) != 0) {
     *error = "File not found!";
     return B_ENTRY_NOT_FOUND;
   }
@@ -108,19 +106,15 @@ bool AddTyped(BMessage* request, const char* name, const std::string& text, stat
                       second != nullptr ? static_cast<float>(std::atof(second + 1)) : 0.0f};
     *status = request->AddData(name, B_POINT_TYPE, point, sizeof point);
   } else if (kind == "BRect") {
-    std::vector<double> sides = CommaNumbers(numbers, 4);
+    std::vector<double> sides = CommaNumbers(numbers, 4, std::atof);
     float rect[4];
     for (int i = 0; i < 4; ++i) rect[i] = static_cast<float>(sides[i]);
     *status = request->AddData(name, B_RECT_TYPE, rect, sizeof rect);
   } else if (kind == "rgb_color") {
-    uint8 color[4] = {0, 0, 0, 0};  // missing components are 0
-    const char* part = numbers;
-    for (int i = 0; i < 4 && part != nullptr; ++i) {
-      color[i] = static_cast<uint8>(Integer(part));
-      part = std::strchr(part, ',');
-      if (part != nullptr) ++part;
-    }
-    *status = request->AddData(name, kRgbColorType, color, sizeof color);
+    std::vector<int64> components = CommaNumbers(numbers, 4, Integer);
+    uint8 color[4];
+    for (int i = 0; i < 4; ++i) color[i] = static_cast<uint8>(components[i]);
+    *status = request->AddData(name, B_RGB_COLOR_TYPE, color, sizeof color);
   } else {  // file(PATH): one closing bracket is dropped
     std::string path = inside;
     if (!path.empty() && (path.back() == ')' || path.back() == ']')) path.pop_back();

@@ -14,7 +14,11 @@ sh "$(dirname "$0")/../fuzz/available.sh" || optional=" clang libclang-rt-dev"
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && [ -n "$missing$optional" ]; then
   echo "Installing:$missing$optional"
-  DEBIAN_FRONTEND=noninteractive apt-get update -q || exit $?
+  if ! DEBIAN_FRONTEND=noninteractive apt-get update -q; then
+    # Without the package lists only the missing build tools are a failure.
+    [ -n "$missing" ] && exit 1
+    exit 0
+  fi
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends$missing$optional && exit 0
   # The fuzzing tools may be unknown to this release; the build tools are not optional.
   [ -n "$missing" ] || exit 0

@@ -18,6 +18,7 @@
 #include "app/PropertyInfo.h"
 #include "app/Resources.h"
 #include "app/TransportServer.h"
+#include "support/Deadline.h"
 
 BApplication* be_app = nullptr;
 
@@ -40,12 +41,6 @@ const property_info kApplicationProperties[] = {
     {"Looper", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_INT32_TYPE}, {}, {}},
     {},
 };
-
-int MillisecondsUntil(bigtime_t deadline, bigtime_t now) {
-  if (deadline == B_INFINITE_TIMEOUT) return -1;
-  if (deadline <= now) return 0;
-  return static_cast<int>(std::min<bigtime_t>((deadline - now + 999) / 1000, 1 << 30));
-}
 
 // SIGINT and SIGTERM arrive through a descriptor while the loop runs.
 class SignalDescriptor {
@@ -157,7 +152,8 @@ void BApplication::WaitForEvents() {
   d.transport.AddPollFds(&fds);
 
   bigtime_t now = system_time();
-  int timeout = IsQueueEmpty() ? MillisecondsUntil(std::min(d.nextPulse, d.transport.NextDeadline()), now) : 0;
+  bigtime_t deadline = std::min(d.nextPulse, d.transport.NextDeadline());
+  int timeout = IsQueueEmpty() ? poll_timeout_until(deadline, now) : 0;
   if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
 
   if (fds[0].revents & POLLIN) {
@@ -329,10 +325,6 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
 }
 
 status_t BApplication::GetSupportedSuites(BMessage* data) {
-  if (data == nullptr) return B_BAD_VALUE;
-  status_t status = data->AddString("suites", "suite/vnd.Be-application");
-  if (status == B_OK)
-    status = add_property_info(data, "messages", BPropertyInfo(kApplicationProperties));
-  if (status != B_OK) return status;
-  return BLooper::GetSupportedSuites(data);
+  status_t status = add_suite(data, "suite/vnd.Be-application", kApplicationProperties);
+  return status != B_OK ? status : BLooper::GetSupportedSuites(data);
 }

@@ -138,8 +138,10 @@ std::string code_display_name(uint32 code) {
   return text + "'";
 }
 
-std::string code_quoted_four(uint32 code) {
-  std::string text = "'";
+std::string code_four_chars(uint32 code) {
+  std::string text;
   for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((code >> shift) & 0xFF);
-  return text + "'";
+  return text;
 }
+
+std::string code_quoted_four(uint32 code) { return "'" + code_four_chars(code) + "'"; }

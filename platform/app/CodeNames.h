@@ -14,5 +14,7 @@ const char* code_constant_name(uint32 code);
 // the signed decimal value followed by "L". Zero prints as B_NO_SPECIFIER.
 std::string code_display_name(uint32 code);
 
-// The four characters quoted, always all four: 'abcd'.
+// The four characters, always all four: abcd.
+std::string code_four_chars(uint32 code);
+// The same, quoted: 'abcd'.
 std::string code_quoted_four(uint32 code);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/Handler.h"
 #include "app/Looper.h"
+#include "support/Deadline.h"
 
 namespace {
 
@@ -130,11 +132,8 @@ void Connection::TakeFrames() {
 }
 
 void Connection::RefuseFrame(status_t error, const std::string& text) {
-  BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
-  reply.AddInt32("error", error);
-  reply.AddString("message", text.c_str());
   m_CloseWhenWritten = true;
-  QueueReply(reply, kNoReplyTimeout);
+  QueueReply(not_understood_reply(error, text.c_str()), kNoReplyTimeout);
 }
 
 status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
@@ -144,14 +143,11 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   if (status != B_OK) {
     // The reply itself cannot travel; say so instead of leaving the
     // client waiting.
-    BMessage failure(B_MESSAGE_NOT_UNDERSTOOD);
-    failure.AddInt32("error", status);
-    failure.AddString("message", ("The reply could not be sent: " + StatusText(status)).c_str());
-    if (make_frame(failure, &frame) != B_OK) return status;
+    std::string text = "The reply could not be sent: " + StatusText(status);
+    if (make_frame(not_understood_reply(status, text.c_str()), &frame) != B_OK) return status;
   }
   m_Output += frame;
-  if (timeout != B_INFINITE_TIMEOUT && timeout < B_INFINITE_TIMEOUT - system_time())
-    m_Deadline = std::min(m_Deadline, system_time() + timeout);
+  m_Deadline = std::min(m_Deadline, deadline_after(timeout));
   WritePending();
   return status;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/Deadline.h"
+
 namespace {
 
 uint32 ReadLength(const std::string& bytes) {
@@ -17,23 +19,13 @@ uint32 ReadLength(const std::string& bytes) {
 // Waits until fd is ready for events or the deadline passes.
 status_t WaitFor(int fd, short events, bigtime_t deadline) {
   for (;;) {
-    int timeout = -1;
-    if (deadline != B_INFINITE_TIMEOUT) {
-      bigtime_t left = deadline - system_time();
-      if (left <= 0) return B_TIMED_OUT;
-      timeout = static_cast<int>((left + 999) / 1000);
-    }
+    bigtime_t now = system_time();
+    if (deadline <= now) return B_TIMED_OUT;
     pollfd entry{fd, events, 0};
-    int ready = poll(&entry, 1, timeout);
+    int ready = poll(&entry, 1, poll_timeout_until(deadline, now));
     if (ready > 0) return B_OK;
     if (ready < 0 && errno != EINTR) return StatusFromErrno(errno);
   }
-}
-
-bigtime_t DeadlineAfter(bigtime_t timeout) {
-  if (timeout == B_INFINITE_TIMEOUT || timeout > B_INFINITE_TIMEOUT - system_time())
-    return B_INFINITE_TIMEOUT;
-  return system_time() + timeout;
 }
 
 // Reads exactly size bytes.
@@ -81,7 +73,7 @@ FrameReader::Result FrameReader::Next(std::string* body, uint32* declaredSize) {
 }
 
 status_t send_frame(int fd, const std::string& frame, bigtime_t timeout) {
-  bigtime_t deadline = DeadlineAfter(timeout);
+  bigtime_t deadline = deadline_after(timeout);
   size_t sent = 0;
   while (sent < frame.size()) {
     status_t status = WaitFor(fd, POLLOUT, deadline);
@@ -97,7 +89,7 @@ status_t send_frame(int fd, const std::string& frame, bigtime_t timeout) {
 }
 
 status_t receive_frame(int fd, std::string* body, bigtime_t timeout) {
-  bigtime_t deadline = DeadlineAfter(timeout);
+  bigtime_t deadline = deadline_after(timeout);
   std::string header;
   status_t status = ReceiveExactly(fd, &header, kFrameHeaderSize, deadline);
   if (status != B_OK) return status;

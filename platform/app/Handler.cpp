@@ -27,10 +27,15 @@ const property_info kHandlerProperties[] = {
 
 }  // namespace
 
-void reply_not_understood(BMessage* message, status_t error, const char* text) {
+BMessage not_understood_reply(status_t error, const char* text) {
   BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
   reply.AddInt32("error", error);
   reply.AddString("message", text);
+  return reply;
+}
+
+void reply_not_understood(BMessage* message, status_t error, const char* text) {
+  BMessage reply = not_understood_reply(error, text);
   message->SendReply(&reply);
 }
 
@@ -114,10 +119,7 @@ BHandler* BHandler::ResolveSpecifier(BMessage* message, int32 index, BMessage* s
 }
 
 status_t BHandler::GetSupportedSuites(BMessage* data) {
-  if (data == nullptr) return B_BAD_VALUE;
-  status_t status = data->AddString("suites", "suite/vnd.Be-handler");
-  if (status != B_OK) return status;
-  return add_property_info(data, "messages", BPropertyInfo(kHandlerProperties));
+  return add_suite(data, "suite/vnd.Be-handler", kHandlerProperties);
 }
 
 BLooper* BHandler::Looper() const { return m_Looper; }

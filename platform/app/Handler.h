@@ -55,5 +55,7 @@ class BHandler : public BArchivable {
 // Text and code of the reply to a specifier nobody claims.
 extern const char* const kSpecifierNotUnderstoodText;  // "Didn't understand the specifier(s)"
 
-// Sends a B_MESSAGE_NOT_UNDERSTOOD reply with "error" and "message".
+// The B_MESSAGE_NOT_UNDERSTOOD reply with "error" and "message".
+BMessage not_understood_reply(status_t error, const char* text);
+// Sends that reply to the message.
 void reply_not_understood(BMessage* message, status_t error, const char* text);

@@ -166,10 +166,8 @@ BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
       return nullptr;
     }
     BHandler* next = handler->ResolveSpecifier(message, index, &specifier, what, property);
-    if (next == nullptr) return nullptr;
-    bool sameHandler = next == handler;
+    if (next == nullptr || next == handler) return next;
     handler = next;
-    if (sameHandler) return handler;
     index = -1;
     message->GetCurrentSpecifier(&index);
     if (index < 0) return handler;
@@ -259,11 +257,11 @@ int32 BLooper::IndexOf(BHandler* handler) const {
 BHandler* BLooper::HandlerForToken(int32 token) const {
   // Messengers ask from other threads too.
   m_Lock.Lock();
-  BHandler* found = nullptr;
-  for (BHandler* handler : m_Handlers)
-    if (handler->Token() == token) found = handler;
+  auto found = std::find_if(m_Handlers.begin(), m_Handlers.end(),
+                            [token](const BHandler* handler) { return handler->Token() == token; });
+  BHandler* handler = found != m_Handlers.end() ? *found : nullptr;
   m_Lock.Unlock();
-  return found;
+  return handler;
 }
 
 bool BLooper::Lock() { return m_Lock.Lock(); }
@@ -338,9 +336,6 @@ BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* sp
 }
 
 status_t BLooper::GetSupportedSuites(BMessage* data) {
-  if (data == nullptr) return B_BAD_VALUE;
-  status_t status = data->AddString("suites", "suite/vnd.Be-looper");
-  if (status == B_OK) status = add_property_info(data, "messages", BPropertyInfo(kLooperProperties));
-  if (status != B_OK) return status;
-  return BHandler::GetSupportedSuites(data);
+  status_t status = add_suite(data, "suite/vnd.Be-looper", kLooperProperties);
+  return status != B_OK ? status : BHandler::GetSupportedSuites(data);
 }

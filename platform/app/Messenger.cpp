@@ -51,9 +51,7 @@ BMessenger::BMessenger() = default;
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result) {
   status_t status = B_OK;
   if (handler != nullptr) {
-    if (looper != nullptr && handler->Looper() != looper) {
-      status = B_MISMATCHED_VALUES;
-    } else if (handler->Looper() == nullptr) {
+    if (handler->Looper() == nullptr || (looper != nullptr && handler->Looper() != looper)) {
       status = B_MISMATCHED_VALUES;
     } else {
       m_Looper = handler->Looper();

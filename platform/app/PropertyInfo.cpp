@@ -309,3 +309,10 @@ status_t add_property_info(BMessage* message, const char* name, const BPropertyI
   return message->AddData(name, info.TypeCode(), flat.data(), static_cast<ssize_t>(flat.size()),
                           info.IsFixedSize());
 }
+
+status_t add_suite(BMessage* data, const char* suite, const property_info* properties) {
+  if (data == nullptr) return B_BAD_VALUE;
+  status_t status = data->AddString("suites", suite);
+  if (status != B_OK) return status;
+  return add_property_info(data, "messages", BPropertyInfo(properties));
+}

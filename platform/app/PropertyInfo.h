@@ -81,3 +81,6 @@ class BPropertyInfo {
 
 // Adds the flattened table as one item of a variable-size 'SCTD' field.
 status_t add_property_info(BMessage* message, const char* name, const BPropertyInfo& info);
+// What a class adds to a suites reply: its suite to "suites" and its
+// table to "messages".
+status_t add_suite(BMessage* data, const char* suite, const property_info* properties);

@@ -33,12 +33,6 @@ std::string RightAligned(const char* name, size_t width) {
   return std::string(width - text.size(), ' ') + text;
 }
 
-std::string FourChars(uint32 code) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((code >> shift) & 0xFF);
-  return text;
-}
-
 std::string PropertyRow(const property_info& row) {
   std::string columns;
   for (int i = 0; i < 10 && row.commands[i] != 0; ++i) {
@@ -48,11 +42,11 @@ std::string PropertyRow(const property_info& row) {
   PadTo(&columns, 36);
   for (int i = 0; i < 10 && row.specifiers[i] != 0; ++i) columns += SpecifierWord(row.specifiers[i]);
   PadTo(&columns, 60);
-  for (int i = 0; i < 10 && row.types[i] != 0; ++i) columns += FourChars(row.types[i]) + " ";
+  for (int i = 0; i < 10 && row.types[i] != 0; ++i) columns += code_four_chars(row.types[i]) + " ";
   for (int c = 0; c < 3 && row.ctypes[c].pairs[0].name != nullptr; ++c)
     for (int p = 0; p < 5 && row.ctypes[c].pairs[p].name != nullptr; ++p)
       columns += std::string("(") + row.ctypes[c].pairs[p].name + " " +
-                 FourChars(row.ctypes[c].pairs[p].type) + ")";
+                 code_four_chars(row.ctypes[c].pairs[p].type) + ")";
   std::string line = RightAligned(row.name, 16) + "   " + columns + "\n";
   line += std::string(19, ' ') + "Usage: " + (row.usage != nullptr ? row.usage : "") + "\n";
   return line;

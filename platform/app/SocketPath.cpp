@@ -1,5 +1,6 @@
 #include "app/SocketPath.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,17 @@ status_t socket_folder_for(const char* signature, std::string* folder) {
 }
 
 std::string socket_path_in(const std::string& folder) { return folder + "/socket"; }
+
+status_t socket_address_for(const std::string& path, sockaddr_un* address, std::string* problem) {
+  *address = sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  if (path.size() >= sizeof address->sun_path) {
+    if (problem) *problem = "the socket path " + path + " is too long";
+    return B_NAME_TOO_LONG;
+  }
+  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+  return B_OK;
+}
 
 status_t check_socket_folder(const std::string& folder, std::string* problem) {
   struct stat info;

@@ -2,6 +2,8 @@
 // its folder private to the user.
 #pragma once
 
+#include <sys/un.h>
+
 #include <string>
 
 #include "support/SupportDefs.h"
@@ -10,6 +12,9 @@
 // the part of the signature after its last '/'.
 status_t socket_folder_for(const char* signature, std::string* folder);
 std::string socket_path_in(const std::string& folder);
+// The address of the socket at path; B_NAME_TOO_LONG, with problem saying
+// so, when the path does not fit.
+status_t socket_address_for(const std::string& path, sockaddr_un* address, std::string* problem);
 
 // Makes the folder with mode 0700 when it is missing. An existing one must
 // be a real directory (not a link), owned by the user, with mode 0700.

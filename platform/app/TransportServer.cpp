@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "app/Connection.h"
 #include "app/SocketPath.h"
+#include "support/Deadline.h"
 
 namespace {
 
@@ -66,13 +66,11 @@ status_t TransportServer::Open(const char* signature) {
     return errno == EWOULDBLOCK ? B_ALREADY_RUNNING : StatusFromErrno(errno);
 
   m_SocketPath = socket_path_in(folder);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (m_SocketPath.size() >= sizeof address.sun_path) {
-    Complain("the socket path " + m_SocketPath + " is too long");
-    return B_NAME_TOO_LONG;
+  sockaddr_un address;
+  if ((status = socket_address_for(m_SocketPath, &address, &problem)) != B_OK) {
+    Complain(problem);
+    return status;
   }
-  std::memcpy(address.sun_path, m_SocketPath.c_str(), m_SocketPath.size() + 1);
   unlink(m_SocketPath.c_str());  // left over by an instance that died
   m_ListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_ListenFd < 0 ||
@@ -174,9 +172,9 @@ void TransportServer::Flush(bigtime_t deadline) {
     std::vector<pollfd> fds;
     for (const auto& connection : m_Connections)
       if (connection->WantedEvents() & POLLOUT) fds.push_back(pollfd{connection->Fd(), POLLOUT, 0});
-    bigtime_t left = deadline - system_time();
-    if (fds.empty() || left <= 0) return;
-    if (poll(fds.data(), fds.size(), static_cast<int>((left + 999) / 1000)) <= 0) return;
+    bigtime_t now = system_time();
+    if (fds.empty() || deadline <= now) return;
+    if (poll(fds.data(), fds.size(), poll_timeout_until(deadline, now)) <= 0) return;
     for (const auto& connection : m_Connections)
       for (const pollfd& entry : fds)
         if (entry.fd == connection->Fd() && entry.revents != 0) connection->HandleEvents(entry.revents);

@@ -12,8 +12,7 @@
 
 namespace {
 
-// A variable of the base directory specification counts only when it holds
-// an absolute path.
+// An XDG directory variable counts only when it holds an absolute path.
 bool AbsoluteVariable(const char* Name, std::string* Value) {
   const char* Text = getenv(Name);
   if (Text == nullptr || Text[0] != '/') return false;

@@ -10,19 +10,37 @@ std::string JoinPath(const std::string& Directory, const std::string& Leaf) {
   return Directory + "/" + Leaf;
 }
 
+std::string ParentPath(const std::string& Path) {
+  size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  if (Slash == 0) return "/";
+  return Path.substr(0, Slash);
+}
+
+std::string LeafName(const std::string& Path) {
+  size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+status_t CanonicalPath(const std::string& Path, std::string* Result) {
+  char Resolved[PATH_MAX];
+  if (realpath(Path.c_str(), Resolved) == nullptr) return StatusFromErrno(errno);
+  *Result = Resolved;
+  return B_OK;
+}
+
 status_t GetEntryPath(const char* path, std::string* absolutePath, std::string* leafName) {
   if (path == nullptr || absolutePath == nullptr) return B_BAD_VALUE;
   std::string Path = path;
   while (Path.size() > 1 && Path.back() == '/') Path.pop_back();
 
-  size_t Slash = Path.rfind('/');
-  std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  std::string Leaf = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+  std::string Leaf = LeafName(Path);
   if (Leaf.empty() || Leaf == "." || Leaf == "..") return B_BAD_VALUE;
 
-  char Resolved[PATH_MAX];
-  if (realpath(Folder.c_str(), Resolved) == nullptr) return StatusFromErrno(errno);
-  *absolutePath = JoinPath(Resolved, Leaf);
+  std::string Folder;
+  status_t Status = CanonicalPath(ParentPath(Path), &Folder);
+  if (Status != B_OK) return Status;
+  *absolutePath = JoinPath(Folder, Leaf);
   if (leafName != nullptr) *leafName = Leaf;
   return B_OK;
 }

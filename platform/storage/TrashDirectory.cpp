@@ -1,12 +1,9 @@
 #include "storage/TrashDirectory.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "storage/CreateDirectory.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
 
@@ -16,34 +13,16 @@ const mode_t kTrashMode = 0700;
 
 std::string UserIdText() { return std::to_string(geteuid()); }
 
-std::string ParentOf(const std::string& Path) {
-  size_t Slash = Path.rfind('/');
-  if (Slash == std::string::npos) return ".";
-  if (Slash == 0) return "/";
-  return Path.substr(0, Slash);
-}
-
-std::string LeafOf(const std::string& Path) {
-  size_t Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
-status_t Canonical(const std::string& Path, std::string* Result) {
-  char Resolved[PATH_MAX];
-  if (realpath(Path.c_str(), Resolved) == nullptr) return StatusFromErrno(errno);
-  *Result = Resolved;
-  return B_OK;
-}
-
 // A real directory (not a link to one) owned by the user.
 bool IsOwnDirectory(const std::string& Path) {
   struct stat Info;
   return lstat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == geteuid();
 }
 
-// Makes the user's trash folder at Root when missing and checks that it is
-// the user's own.
-status_t PrepareUserTrash(const std::string& Root) {
+// Makes the user's trash folder at Root and its files/ and info/ where
+// missing, checks that each is the user's own, and puts the canonical
+// files/ path into FilesPath.
+status_t PrepareUserTrash(const std::string& Root, std::string* FilesPath) {
   if (!IsOwnDirectory(Root)) {
     if (mkdir(Root.c_str(), kTrashMode) != 0) return StatusFromErrno(errno);
     if (!IsOwnDirectory(Root)) {
@@ -52,17 +31,12 @@ status_t PrepareUserTrash(const std::string& Root) {
       return B_NOT_ALLOWED;
     }
   }
-  return B_OK;
-}
-
-// files/ and info/ inside a trash folder, made when missing.
-status_t PrepareTrashContents(const std::string& Root, std::string* FilesPath) {
   for (const char* Name : {"files", "info"}) {
     std::string Folder = JoinPath(Root, Name);
     if (mkdir(Folder.c_str(), kTrashMode) != 0 && errno != EEXIST) return StatusFromErrno(errno);
     if (!IsOwnDirectory(Folder)) return B_NOT_A_DIRECTORY;
   }
-  return Canonical(JoinPath(Root, "files"), FilesPath);
+  return CanonicalPath(JoinPath(Root, "files"), FilesPath);
 }
 
 // The device of Path, or of its nearest existing ancestor.
@@ -70,7 +44,7 @@ status_t DeviceOf(std::string Path, dev_t* Device) {
   struct stat Info;
   while (stat(Path.c_str(), &Info) != 0) {
     if (errno != ENOENT || Path == "/" || Path == ".") return StatusFromErrno(errno);
-    Path = ParentOf(Path);
+    Path = ParentPath(Path);
   }
   *Device = Info.st_dev;
   return B_OK;
@@ -80,13 +54,13 @@ status_t DeviceOf(std::string Path, dev_t* Device) {
 // highest folder above it on the same device.
 status_t MountPointOf(const char* ItemPath, dev_t Device, std::string* TopDirectory) {
   std::string Folder;
-  status_t Status = Canonical(ParentOf(ItemPath), &Folder);
+  status_t Status = CanonicalPath(ParentPath(ItemPath), &Folder);
   if (Status != B_OK) return Status;
   struct stat Info;
   if (stat(Folder.c_str(), &Info) != 0) return StatusFromErrno(errno);
   if (Info.st_dev != Device) return B_CROSS_DEVICE_LINK;  // the item is itself a mount point
   while (Folder != "/") {
-    std::string Parent = ParentOf(Folder);
+    std::string Parent = ParentPath(Folder);
     if (stat(Parent.c_str(), &Info) != 0 || Info.st_dev != Device) break;
     Folder = Parent;
   }
@@ -100,9 +74,7 @@ status_t find_home_trash_directory(std::string* filesPath) {
   std::string DataHome;
   status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome, true);
   if (Status != B_OK) return Status;
-  std::string Root = JoinPath(DataHome, "Trash");
-  if ((Status = PrepareUserTrash(Root)) != B_OK) return Status;
-  return PrepareTrashContents(Root, filesPath);
+  return PrepareUserTrash(JoinPath(DataHome, "Trash"), filesPath);
 }
 
 status_t find_top_directory_trash(const char* topDirectory, std::string* filesPath) {
@@ -111,15 +83,10 @@ status_t find_top_directory_trash(const char* topDirectory, std::string* filesPa
   std::string Shared = JoinPath(topDirectory, ".Trash");
   struct stat Info;
   if (lstat(Shared.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && (Info.st_mode & S_ISVTX)) {
-    std::string Root = JoinPath(Shared, UserIdText());
-    if (PrepareUserTrash(Root) == B_OK && PrepareTrashContents(Root, filesPath) == B_OK)
-      return B_OK;
+    if (PrepareUserTrash(JoinPath(Shared, UserIdText()), filesPath) == B_OK) return B_OK;
   }
   // Otherwise the user's own ".Trash-UID".
-  std::string Root = JoinPath(topDirectory, ".Trash-" + UserIdText());
-  status_t Status = PrepareUserTrash(Root);
-  if (Status != B_OK) return Status;
-  return PrepareTrashContents(Root, filesPath);
+  return PrepareUserTrash(JoinPath(topDirectory, ".Trash-" + UserIdText()), filesPath);
 }
 
 status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
@@ -140,9 +107,9 @@ status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
 }
 
 std::string trash_top_directory(const std::string& filesPath) {
-  std::string Root = ParentOf(filesPath);
+  std::string Root = ParentPath(filesPath);
   std::string Uid = UserIdText();
-  if (LeafOf(Root) == ".Trash-" + Uid) return ParentOf(Root);
-  if (LeafOf(Root) == Uid && LeafOf(ParentOf(Root)) == ".Trash") return ParentOf(ParentOf(Root));
+  if (LeafName(Root) == ".Trash-" + Uid) return ParentPath(Root);
+  if (LeafName(Root) == Uid && LeafName(ParentPath(Root)) == ".Trash") return ParentPath(ParentPath(Root));
   return "";
 }

@@ -15,11 +15,6 @@ bool KeptAsIs(unsigned char c) {
          c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-std::string InfoFolderOf(const std::string& FilesPath) {
-  size_t Slash = FilesPath.rfind('/');
-  return JoinPath(Slash == std::string::npos ? "." : FilesPath.substr(0, Slash), "info");
-}
-
 // The path as the entry records it: relative to the top folder of a trash
 // on another file system, absolute in the home trash.
 std::string RecordedPath(const std::string& FilesPath, const std::string& OriginalPath) {
@@ -64,7 +59,7 @@ std::string trash_info_text(const std::string& path, const tm& deletionTime) {
 }
 
 std::string trash_info_path(const char* filesPath, const char* name) {
-  return JoinPath(InfoFolderOf(filesPath), std::string(name) + ".trashinfo");
+  return JoinPath(JoinPath(ParentPath(filesPath), "info"), std::string(name) + ".trashinfo");
 }
 
 status_t create_trash_info(const char* filesPath, const char* name, const char* originalPath) {

@@ -186,6 +186,9 @@ enum : status_t {
   B_DEVICE_NOT_FOUND = HAIKU_ENODEV,
 };
 
+// The top of the range Linux reserves for error numbers.
+constexpr int kMaxErrno = 4095;
+
 // The platform's value for a Linux errno: 0 stays 0, a negative value is
 // taken to be a status already and kept, an errno the platform has no code
 // for becomes its negation (it stays describable), anything above the

@@ -98,9 +98,6 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {ENOTRECOVERABLE, HAIKU_ENOTRECOVERABLE},
 };
 
-// The top of the range the kernel reserves for error numbers.
-constexpr int kMaxErrno = 4095;
-
 }  // namespace
 
 status_t StatusFromErrno(int e) {

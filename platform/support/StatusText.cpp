@@ -252,8 +252,6 @@ constexpr ErrorBlock kBlocks[] = {
     {B_GENERAL_ERROR_BASE, "General "},
 };
 
-constexpr int kMaxErrno = 4095;
-
 const char* KnownText(status_t s) {
   for (const StatusDescription& entry : kTexts) {
     if (entry.status == uint32(s))

@@ -18,9 +18,6 @@ typedef int32 status_t;
 typedef int64 bigtime_t;   // microseconds
 typedef uint32 type_code;
 typedef int32 thread_id;
-typedef int32 team_id;
-typedef int32 port_id;
-typedef int32 dev_t_;      // unused by the system; kept for signatures
 
 #define B_INFINITE_TIMEOUT (INT64_MAX)
 

@@ -16,9 +16,11 @@
 
 namespace {
 
-BMessage UserDataEntry(const char* Key) {
+// One UserData entry: its key and its first value.
+BMessage UserDataEntry(const char* Key, const char* Value) {
   BMessage Entry(B_SIMPLE_DATA);
   Entry.AddString("key", Key);
+  Entry.AddString("result", Value);
   return Entry;
 }
 
@@ -27,8 +29,7 @@ BMessage ArchiveField(const BuiltInFieldSpec& Spec) {
   Archive.AddString("class", "Field");
   Archive.AddString("_name", Spec.Name);
   if (Spec.Description != nullptr) {
-    BMessage Description = UserDataEntry("Description");
-    Description.AddString("result", Spec.Description);
+    BMessage Description = UserDataEntry("Description", Spec.Description);
     Archive.AddMessage("UserData", &Description);
   }
   Archive.AddString("Value", Spec.Value);
@@ -42,11 +43,9 @@ BMessage ArchiveModel(const BuiltInModelSpec& Spec) {
   Archive.AddString("class", "Command");
   Archive.AddString("_name", Spec.Name);
 
-  BMessage Description = UserDataEntry("Description");
-  Description.AddString("result", Spec.Description);
+  BMessage Description = UserDataEntry("Description", Spec.Description);
   Archive.AddMessage("UserData", &Description);
-  BMessage OriginalModel = UserDataEntry("Original Model");
-  OriginalModel.AddString("result", Spec.Name);
+  BMessage OriginalModel = UserDataEntry("Original Model", Spec.Name);
   OriginalModel.AddString("result", Spec.Version);
   Archive.AddMessage("UserData", &OriginalModel);
 
