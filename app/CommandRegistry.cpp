@@ -7,6 +7,7 @@
 
 #include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
+#include "app/ModelVersion.h"
 #include "model/SerialNumber.h"
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
@@ -31,9 +32,9 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
   std::string AncestorNameCopy(AncestorName != nullptr ? AncestorName : "");
   if (AncestorName != nullptr) AncestorName = AncestorNameCopy.c_str();
 
-  // 1. A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
+  // A subsidiary takes its name from the ancestor: "Ancestor.NNN.Model".
   if (CommandPntr->IsSubsidiary() && AncestorName != nullptr) {
-    std::string ModelName = CommandPntr->UserDataGetString("Original Model", "", 0);
+    std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
     for (int SequenceNo = Depth; SequenceNo <= 999; SequenceNo++) {
       char Number[16];
       snprintf(Number, sizeof(Number), "%03d", SequenceNo);
@@ -47,7 +48,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     CommandPntr->UseParentNameAsTrigger();
   }
 
-  // 2. The name's present holder: this very Command, or one to replace.
+  // The name's present holder: this very Command, or one to replace.
   if (m_AddNesting == 0) m_FamilyBeingAdded.clear();
   auto Iter = m_CommandMap.find(CommandPntr->Name());
   if (Iter != m_CommandMap.end()) {
@@ -63,7 +64,7 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     delete HolderPntr;
   }
 
-  // 3.-5. Register it, attach it to the loop, then its children.
+  // Register it, attach it to the loop, then its children.
   m_CommandMap[CommandPntr->Name()] = CommandPntr;
   m_FamilyBeingAdded.push_back(CommandPntr);
   CommandPntr->AddToLooper(this);

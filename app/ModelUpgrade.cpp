@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Archivable.h"
 #include "model/BaseChangeScriptable.h"
 #include "model/Command.h"
 #include "model/Field.h"
+#include "model/InstantiateAs.h"
 
 namespace {
 
@@ -83,12 +83,8 @@ void Command::UpgradeFromNewerModel(const BMessage* ModelMessagePntr) {
       continue;
     }
 
-    BArchivable* ObjectPntr = instantiate_object(&FieldArchive);
-    Field* NewFieldPntr = dynamic_cast<Field*>(ObjectPntr);
-    if (NewFieldPntr == nullptr) {
-      delete ObjectPntr;
-      continue;
-    }
+    Field* NewFieldPntr = InstantiateAs<Field>(&FieldArchive);
+    if (NewFieldPntr == nullptr) continue;
     printf("Upgrading \"%s\" missing Field \"%s\" by making a new one.\n", Name(),
            NewFieldPntr->Name());
     InternalAddField(NewFieldPntr);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/StdFilesLock.h"
+#include "exec/ExitStatusFromWait.h"
 #include "support/Errors.h"
 
 extern char** environ;
@@ -76,14 +77,12 @@ void ReadAll(int Fd, std::string& Output) {
   }
 }
 
-// The exit code of a normal exit, 128 plus the signal number of a fatal one.
+// The shell's exit status; 0 when it cannot be waited for.
 int WaitForExit(pid_t Child) {
   int WaitStatus = 0;
   while (waitpid(Child, &WaitStatus, 0) < 0)
     if (errno != EINTR) return 0;
-  if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
-  if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
-  return 0;
+  return ExitStatusFromWait(WaitStatus);
 }
 
 }  // namespace

@@ -7,18 +7,11 @@
 
 #include "app/KalvaneApp.h"
 #include "exec/CurrentTimeAsString.h"
+#include "exec/ExitStatusFromWait.h"
 #include "model/Command.h"
 
 static const int READ_CHUNK_SIZE = 65536;
 static const int32 POLL_THRESHOLD = 3;
-
-// The status that is compared with 0 and logged: the exit code of a normal
-// exit, 128 plus the signal number for a shell killed by a signal.
-static int32 StatusFromWait(int WaitStatus) {
-  if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
-  if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);
-  return -1;
-}
 
 static void StartChildren(Command& Parent) {
   for (Command* ChildPntr : Parent.m_CommandChildren) ChildPntr->ParentCommandFinished();
@@ -48,7 +41,7 @@ static void PollRunning(Command& Running) {
   pid_t Result = -1;
   if (Running.m_ChildProcessID > 0) Result = waitpid(Running.m_ChildProcessID, &WaitStatus, WNOHANG);
   if (Result == 0) return;
-  if (Result > 0) Running.m_ChildProcessExitCode = StatusFromWait(WaitStatus);
+  if (Result > 0) Running.m_ChildProcessExitCode = ExitStatusFromWait(WaitStatus);
   Running.m_ChildProcessID = -1;
   if (Running.m_ChildProcessExitCode == 0) StartChildren(Running);
   Running.m_NoChildrenPollCount = 0;

@@ -3,21 +3,8 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
+#include "model/InstantiateAs.h"
 #include "scripting/AppScriptingOperations.h"
-
-namespace {
-
-// The Command rebuilt from a Model's archive, subsidiary children included;
-// null when the archive does not rebuild into a Command.
-Command* InstantiateFromModel(const BMessage* ModelPntr) {
-  BMessage ArchiveCopy(*ModelPntr);
-  BArchivable* ObjectPntr = instantiate_object(&ArchiveCopy);
-  Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
-  if (CommandPntr == nullptr) delete ObjectPntr;
-  return CommandPntr;
-}
-
-}  // namespace
 
 status_t CreateCommand(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* ErrorText,
                        size_t ErrorTextSize) {
@@ -39,7 +26,9 @@ status_t CreateCommand(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* E
                NamePntr, ModelNamePntr);
       return B_NAME_NOT_FOUND;
     }
-    CommandPntr = InstantiateFromModel(Model->second);
+    // The Model's archive rebuilds the Command with its subsidiary children.
+    BMessage ArchiveCopy(*Model->second);
+    CommandPntr = InstantiateAs<Command>(&ArchiveCopy);
     if (CommandPntr == nullptr) {
       snprintf(ErrorText, ErrorTextSize,
                "Something went wrong when instantiating a Command named \"%s\" from a Model "

@@ -68,7 +68,7 @@ void ListModels(const KalvaneApp* AppPntr, BMessage* ReplyPntr) {
 
 status_t CreateModel(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* ErrorText,
                      size_t ErrorTextSize) {
-  // 1. The Command, and no Model of that name yet.
+  // The Command, and no Model of that name yet.
   const char* NamePntr = nullptr;
   status_t Status = MessagePntr->FindString("name", &NamePntr);
   if (Status != B_OK || NamePntr[0] == 0) {
@@ -94,7 +94,7 @@ status_t CreateModel(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* Err
     return B_NAME_IN_USE;
   }
 
-  // 2. A deep archive, so that subsidiary children come along.
+  // A deep archive, so that subsidiary children come along.
   BMessage* ArchivePntr = new BMessage(B_ARCHIVED_OBJECT);
   Status = CommandPntr->Archive(ArchivePntr, true);
   if (Status != B_OK) {
@@ -104,10 +104,10 @@ status_t CreateModel(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* Err
     return Status;
   }
 
-  // 3. The Model's name and version.
+  // The Model's name and version.
   StampModelVersion(ArchivePntr, CommandPntr->Name());
 
-  // 4. Stored under the name inside the archive, which must be the one asked for.
+  // Stored under the name inside the archive, which must be the one asked for.
   const char* ArchiveNamePntr = nullptr;
   if (ArchivePntr->FindString("_name", &ArchiveNamePntr) != B_OK ||
       strcmp(ArchiveNamePntr, NamePntr) != 0) {
@@ -120,7 +120,6 @@ status_t CreateModel(KalvaneApp* AppPntr, const BMessage* MessagePntr, char* Err
   }
   AppPntr->m_ModelMap[ArchiveNamePntr] = ArchivePntr;
 
-  // 5.
   ModelsChanged(AppPntr);
   return B_OK;
 }

@@ -15,7 +15,7 @@ status_t ChangeUserTempDir(KalvaneApp* AppPntr, const char* PropertyNamePntr, co
              PropertyNamePntr, NewValue);
     return B_BAD_VALUE;
   }
-  // 1. Running Commands keep their temporary files where they started.
+  // Running Commands keep their temporary files where they started.
   for (const auto& [NamePntr, CommandPntr] : AppPntr->m_CommandMap) {
     if (!CommandPntr->IsRunningOrWaiting()) continue;
     snprintf(ErrorText, ErrorTextSize,
@@ -24,11 +24,10 @@ status_t ChangeUserTempDir(KalvaneApp* AppPntr, const char* PropertyNamePntr, co
              PropertyNamePntr, NewValue, NamePntr);
     return B_BUSY;
   }
-  // 2. No trailing slashes; "/" alone becomes "", the system default.
+  // No trailing slashes; "/" alone becomes "", the system default.
   std::string Directory = NewValue;
   while (!Directory.empty() && Directory.back() == '/') Directory.pop_back();
   AppPntr->m_UserSpecifiedTemporaryDirectory = Directory;
-  // 3.
   AppPntr->ChangeHappened(true);
   AppPntr->m_UserSpecifiedTemporaryDirectorySerial = AppPntr->m_ChangeSerial;
   return B_OK;

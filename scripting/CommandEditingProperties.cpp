@@ -5,22 +5,13 @@
 #include <cstring>
 
 #include "app/KalvaneApp.h"
+#include "app/ModelVersion.h"
 #include "model/Command.h"
+#include "model/InstantiateAs.h"
 #include "scripting/CommandScripting.h"
 #include "util/Trash.h"
 
 namespace {
-
-// Compares pointers only: the Command may already be destroyed.
-bool IsRegistered(const Command* CommandPntr) {
-  for (const auto& Entry : g_App->m_CommandMap)
-    if (Entry.second == CommandPntr) return true;
-  return false;
-}
-
-const char* StateName(const Command* CommandPntr) {
-  return g_CommandStateNames[CommandPntr->m_CommandState];
-}
 
 const char* AncestorName(const Command* CommandPntr) {
   return CommandPntr->m_CommandAncestor != nullptr ? CommandPntr->m_CommandAncestor->Name() : "?";
@@ -34,54 +25,51 @@ void RenameStockPath(const std::string& OldPath, const std::string& NewPath, con
   status_t Status = StatusFromErrno(errno);
   if (Status == B_ENTRY_NOT_FOUND) return;
   Request.Fail(Status, "Unable to rename %s for Command \"%s\" from \"%s\" to \"%s\"", What,
-       NewName, OldPath.c_str(), NewPath.c_str());
+               NewName, OldPath.c_str(), NewPath.c_str());
 }
 
 void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   const char* NewName = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewName);
-  if (Status != B_OK) {
-    Request.Fail(Status,
-         "Need to specify a \"%s\" string value to set the Name property from.  Was for "
-         "Command \"%s\"",
-         "data", CommandPntr->Name());
-    return;
-  }
+  if (!ReadNewText(CommandPntr, Request, "Name", &NewName)) return;
   std::string NewNameCopy(NewName);
   std::string OldName(CommandPntr->Name());
   if (CommandPntr->IsSubsidiary()) {
-    Request.Fail(B_BUSY,
-         "Can't change name of Command \"%s\" because it is a subsidiary.  Instead, make it "
-         "non-subsidiary or change the ancestor \"%s\"",
-         OldName.c_str(), AncestorName(CommandPntr));
+    Request.Fail(
+        B_BUSY,
+        "Can't change name of Command \"%s\" because it is a subsidiary.  Instead, make it "
+        "non-subsidiary or change the ancestor \"%s\"",
+        OldName.c_str(), AncestorName(CommandPntr));
     return;
   }
   if (g_App->DoesNamedCommandExist(NewName)) {
     Request.Fail(B_NAME_IN_USE, "Command named \"%s\" already exists, can't rename \"%s\" to it",
-         NewName, OldName.c_str());
+                 NewName, OldName.c_str());
     return;
   }
   if (NewNameCopy.empty()) {
-    Request.Fail(B_BAD_VALUE,
-         "Command named \"%s\" can't be renamed to \"%s\" because the new name is empty and "
-         "that would be confusing",
-         OldName.c_str(), NewName);
+    Request.Fail(
+        B_BAD_VALUE,
+        "Command named \"%s\" can't be renamed to \"%s\" because the new name is empty and "
+        "that would be confusing",
+        OldName.c_str(), NewName);
     return;
   }
   if (NewNameCopy.find_first_of("/\\") != std::string::npos) {
-    Request.Fail(B_BAD_VALUE,
-         "Command named \"%s\" can't be renamed to \"%s\" because the new name contains "
-         "slashes which will break things when we try to use the name as a directory name or "
-         "file name (such as for the log file for this Command)",
-         OldName.c_str(), NewName);
+    Request.Fail(
+        B_BAD_VALUE,
+        "Command named \"%s\" can't be renamed to \"%s\" because the new name contains "
+        "slashes which will break things when we try to use the name as a directory name or "
+        "file name (such as for the log file for this Command)",
+        OldName.c_str(), NewName);
     return;
   }
   if (NewNameCopy.find_first_not_of('.') == std::string::npos) {
-    Request.Fail(B_BAD_VALUE,
-         "Command named \"%s\" can't be renamed to \"%s\" because the new name is entirely "
-         "periods, which are reserved for magic directory names, like the parent directory, "
-         "alternate parent directory, etc. (see QORVLink explanation)",
-         OldName.c_str(), NewName);
+    Request.Fail(
+        B_BAD_VALUE,
+        "Command named \"%s\" can't be renamed to \"%s\" because the new name is entirely "
+        "periods, which are reserved for magic directory names, like the parent directory, "
+        "alternate parent directory, etc. (see QORVLink explanation)",
+        OldName.c_str(), NewName);
     return;
   }
 
@@ -121,7 +109,7 @@ void CommandScriptDelete(Command* CommandPntr, ScriptingRequest& Request) {
   if (Request.What != B_DELETE_PROPERTY) return;
   if (!CommandPntr->IsEditing()) {
     Request.Fail(B_BUSY, "Can't delete Command named \"%s\" because it is %s instead of %s",
-         CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
+                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
   std::string LogFile, WorkDir;
@@ -139,22 +127,21 @@ void CommandScriptDuplicate(Command* CommandPntr, ScriptingRequest& Request) {
   const char* NewName = Request.MessagePntr->GetString("name", "Unnamed");
   if (g_App->DoesNamedCommandExist(NewName)) {
     Request.Fail(B_NAME_IN_USE,
-         "Can't create a duplicate Command named \"%s\" because it already exists", NewName);
+                 "Can't create a duplicate Command named \"%s\" because it already exists",
+                 NewName);
     return;
   }
   BMessage Archive(B_ARCHIVED_OBJECT);
   status_t Status = CommandPntr->Archive(&Archive, true);
   if (Status != B_OK) {
     Request.Fail(Status, "Pre-duplication failed to archive Command \"%s\" into a BMessage",
-         CommandPntr->Name());
+                 CommandPntr->Name());
     return;
   }
-  BArchivable* ObjectPntr = instantiate_object(&Archive);
-  Command* CopyPntr = dynamic_cast<Command*>(ObjectPntr);
+  Command* CopyPntr = InstantiateAs<Command>(&Archive);
   if (CopyPntr == nullptr) {
-    delete ObjectPntr;
     Request.Fail(B_ERROR, "Failed to instantiate a duplicate of Command \"%s\"",
-         CommandPntr->Name());
+                 CommandPntr->Name());
     return;
   }
   CopyPntr->SetName(NewName);
@@ -175,7 +162,7 @@ namespace {
 void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
   if (CommandPntr->m_CommandState != CS_READY_TO_RUN) {
     Request.Fail(B_BUSY, "Can't edit Command named \"%s\" because it is busy %s",
-         CommandPntr->Name(), StateName(CommandPntr));
+                 CommandPntr->Name(), StateName(CommandPntr));
     return;
   }
   CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
@@ -185,9 +172,9 @@ void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
     CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
     CommandPntr->m_CopyOfCommandBeforeEditing.what = 0;
     Request.Fail(Status,
-         "Failed to make a backup copy of Command named \"%s\" before starting editing.  "
-         "Editing operation aborted",
-         CommandPntr->Name());
+                 "Failed to make a backup copy of Command named \"%s\" before starting editing.  "
+                 "Editing operation aborted",
+                 CommandPntr->Name());
     return;
   }
   CommandPntr->SetStateRecursive(CS_EDITING);
@@ -196,13 +183,12 @@ void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
 
 void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
   if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY, "Can't cancel editing of Command named \"%s\" because it is %s instead of %s",
-         CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
+    Request.Fail(B_BUSY,
+                 "Can't cancel editing of Command named \"%s\" because it is %s instead of %s",
+                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
-  BArchivable* ObjectPntr = instantiate_object(&CommandPntr->m_CopyOfCommandBeforeEditing);
-  Command* RestoredPntr = dynamic_cast<Command*>(ObjectPntr);
-  if (RestoredPntr == nullptr) delete ObjectPntr;
+  Command* RestoredPntr = InstantiateAs<Command>(&CommandPntr->m_CopyOfCommandBeforeEditing);
   g_App->InternalRemoveCommand(CommandPntr);
   if (RestoredPntr != nullptr) {
     g_App->InternalAddCommand(RestoredPntr);
@@ -217,8 +203,9 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
 
 void FinishEditing(Command* CommandPntr, ScriptingRequest& Request) {
   if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY, "Can't finish editing of Command named \"%s\" because it is %s instead of %s",
-         CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
+    Request.Fail(B_BUSY,
+                 "Can't finish editing of Command named \"%s\" because it is %s instead of %s",
+                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
   CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
@@ -238,10 +225,11 @@ void CommandScriptEdit(Command* CommandPntr, ScriptingRequest& Request) {
   // A subsidiary follows its ancestor's edit state; this also comes before
   // the generic failure of unsupported Edit requests.
   if (CommandPntr->IsSubsidiary()) {
-    Request.Fail(B_BUSY,
-         "Can't change edit state of Command named \"%s\" because it is a subsidiary.  Edit the "
-         "ancestor \"%s\" instead or make it non-subsidiary",
-         CommandPntr->Name(), AncestorName(CommandPntr));
+    Request.Fail(
+        B_BUSY,
+        "Can't change edit state of Command named \"%s\" because it is a subsidiary.  Edit the "
+        "ancestor \"%s\" instead or make it non-subsidiary",
+        CommandPntr->Name(), AncestorName(CommandPntr));
     return;
   }
   switch (Request.What) {
@@ -253,29 +241,9 @@ void CommandScriptEdit(Command* CommandPntr, ScriptingRequest& Request) {
 }
 
 void CommandScriptTemplate(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddString("result", CommandPntr->m_Template);
-    Request.Succeed();
-    return;
-  }
-  if (!Request.IsDirect(B_SET_PROPERTY)) return;
-  const char* NewTemplate = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewTemplate);
-  if (Status != B_OK) {
-    Request.Fail(Status,
-         "Need to specify a \"%s\" string value to set the Template property from.  Was for "
-         "Command \"%s\"",
-         "data", CommandPntr->Name());
-    return;
-  }
-  if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY, "Can't set Template of Command named \"%s\" because it is %s instead of %s",
-         CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
-    return;
-  }
-  CommandPntr->m_Template = NewTemplate;
+  if (!GetOrSetEditedText(CommandPntr, Request, "Template", &CommandPntr->m_Template)) return;
   // An own Template means the Command no longer follows its Model.
-  CommandPntr->UserDataDelete("Original Model");
+  CommandPntr->UserDataDelete(kOriginalModelKey);
   CommandPntr->ChangeHappened(true);
   Request.Succeed();
 }

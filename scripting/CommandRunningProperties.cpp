@@ -3,22 +3,18 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
+#include "cmdline/FixedMagicWords.h"
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
 
 namespace {
 
-const char* StateName(const Command* CommandPntr) {
-  return g_CommandStateNames[CommandPntr->m_CommandState];
-}
-
 // Relations may have changed: recompute them, which can destroy this
 // Command (a subsidiary left without a parent). Only a Command that is
 // still registered is touched again.
 void RecalculateAndTouch(Command* CommandPntr) {
-  std::string Name(CommandPntr->Name());
   g_App->RecalculateAncestry();
-  if (g_App->InternalFindCommand(Name.c_str()) == CommandPntr) CommandPntr->ChangeHappened(false);
+  if (IsRegistered(CommandPntr)) CommandPntr->ChangeHappened(false);
 }
 
 }  // namespace
@@ -37,27 +33,7 @@ void CommandScriptRun(Command* CommandPntr, ScriptingRequest& Request) {
 }
 
 void CommandScriptTrigger(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddString("result", CommandPntr->m_Trigger);
-    Request.Succeed();
-    return;
-  }
-  if (!Request.IsDirect(B_SET_PROPERTY)) return;
-  const char* NewTrigger = nullptr;
-  status_t Status = Request.MessagePntr->FindString("data", &NewTrigger);
-  if (Status != B_OK) {
-    Request.Fail(Status,
-                 "Need to specify a \"%s\" string value to set the Trigger property from.  Was "
-                 "for Command \"%s\"",
-                 "data", CommandPntr->Name());
-    return;
-  }
-  if (!CommandPntr->IsEditing()) {
-    Request.Fail(B_BUSY, "Can't set Trigger of Command named \"%s\" because it is %s instead of %s",
-                 CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
-    return;
-  }
-  CommandPntr->m_Trigger = NewTrigger;
+  if (!GetOrSetEditedText(CommandPntr, Request, "Trigger", &CommandPntr->m_Trigger)) return;
   CommandPntr->ParseTriggerString();
   CommandPntr->ChangeHappened(true);
   RecalculateAndTouch(CommandPntr);
@@ -112,18 +88,11 @@ void CommandScriptFlag(Command* CommandPntr, ScriptingRequest& Request, bool* Fl
   }
 }
 
+// A flag whose change also changes the relations.
 void CommandScriptSubsidiary(Command* CommandPntr, ScriptingRequest& Request) {
-  if (Request.IsDirect(B_GET_PROPERTY)) {
-    Request.ReplyPntr->AddBool("result", CommandPntr->m_Subsidiary);
-    Request.Succeed();
-  } else if (Request.IsDirect(B_SET_PROPERTY)) {
-    bool NewValue;
-    if (!ReadFlagValue(CommandPntr, Request, &NewValue)) return;
-    CommandPntr->m_Subsidiary = NewValue;
-    CommandPntr->ChangeHappened(true);
+  CommandScriptFlag(CommandPntr, Request, &CommandPntr->m_Subsidiary);
+  if (Request.IsDirect(B_SET_PROPERTY) && Request.ErrorCode == B_OK)
     RecalculateAndTouch(CommandPntr);
-    Request.Succeed();
-  }
 }
 
 void CommandScriptLog(Command* CommandPntr, ScriptingRequest& Request) {
@@ -137,10 +106,10 @@ void CommandScriptPaths(Command* CommandPntr, ScriptingRequest& Request) {
   if (!Request.IsDirect(B_GET_PROPERTY)) return;
   std::string Name, LogFile, TempDir, WorkDir;
   CommandPntr->GetStockNamesAndPaths(&Name, &LogFile, &TempDir, &WorkDir);
-  Request.ReplyPntr->AddString("KLVName", Name);
-  Request.ReplyPntr->AddString("KLVLogFile", LogFile);
-  Request.ReplyPntr->AddString("KLVTempDir", TempDir);
-  Request.ReplyPntr->AddString("KLVWorkDir", WorkDir);
+  Request.ReplyPntr->AddString(g_NameKLVName, Name);
+  Request.ReplyPntr->AddString(g_NameKLVLogFile, LogFile);
+  Request.ReplyPntr->AddString(g_NameKLVTempDir, TempDir);
+  Request.ReplyPntr->AddString(g_NameKLVWorkDir, WorkDir);
   Request.Succeed();
 }
 

@@ -4,9 +4,25 @@
 // leaves the others to the generic failure.
 #pragma once
 
+#include <string>
+
 #include "scripting/ScriptingRequest.h"
 
 class Command;
+
+// What the handlers share: the display name of the Command's state,
+// whether a Command that an operation may have destroyed is still
+// registered (pointers only are compared), and reading the string "data"
+// of a set (false after failing the request).
+const char* StateName(const Command* CommandPntr);
+bool IsRegistered(const Command* CommandPntr);
+bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                 const char** TextPntr);
+// Answers a get of one of the Command's texts, or stores the text a set
+// brings while the Command is being edited. True only when a set has
+// stored it: the caller then records the change and succeeds.
+bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                        std::string* TextPntr);
 
 // Properties that name, identify, delete, duplicate and edit a Command.
 void CommandScriptName(Command* CommandPntr, ScriptingRequest& Request);

@@ -7,8 +7,10 @@ bool IsItOurScriptingCommand(const property_info* InfoPntr, const char* Property
   if (InfoPntr == nullptr || PropertyName == nullptr) return false;
   for (const property_info* RowPntr = InfoPntr; RowPntr->name != nullptr; RowPntr++) {
     if (strcasecmp(RowPntr->name, PropertyName) != 0) continue;
-    for (int i = 0; i < 10 && RowPntr->specifiers[i] != 0; i++)
-      if (RowPntr->specifiers[i] == SpecificationKind) return true;
+    for (uint32 Kind : RowPntr->specifiers) {
+      if (Kind == 0) break;  // the end of the row's list
+      if (Kind == SpecificationKind) return true;
+    }
   }
   return false;
 }

@@ -1,6 +1,7 @@
-// One scripting request as the property handlers of Commands and Fields
-// see it: the request, the reply being built, the innermost specifier, and
-// the outcome so far (preset to the generic unsupported-operation failure).
+// One scripting request as the property handlers of Commands, Fields and
+// UserData see it: the request, the reply being built, the innermost
+// specifier, and the outcome so far (preset to the generic
+// unsupported-operation failure).
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,6 @@
 // Scripting of the UserData property of a Command or Field: set, get,
 // count and delete entries by key or by position.
 
-#include <cstdarg>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -10,65 +8,44 @@
 #include "model/CopyBMessageField.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
+#include "scripting/ScriptingRequest.h"
 #include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
-struct UserDataRequest {
-  UserDataRequest(BaseChangeScriptable* ObjectPntr, BMessage* MessagePntr, BMessage* ReplyPntr,
-                  int32 SpecificationKind, const char* PropertyNamePntr)
-      : m_ObjectPntr(ObjectPntr),
-        m_MessagePntr(MessagePntr),
-        m_ReplyPntr(ReplyPntr),
-        m_What(MessagePntr->what),
-        m_SpecificationKind(SpecificationKind),
-        m_PropertyNamePntr(PropertyNamePntr) {}
+// A request of the UserData property, and the key its specifier gives.
+struct UserDataRequest : ScriptingRequest {
+  UserDataRequest(BaseChangeScriptable* ObjectPntr, BMessage* Message, BMessage* Reply,
+                  const InnermostSpecifier& Specifier, char* Text, size_t TextSize)
+      : ScriptingRequest(Message, Reply, Specifier, Text, TextSize), m_ObjectPntr(ObjectPntr) {}
 
   BaseChangeScriptable* m_ObjectPntr;
-  BMessage* m_MessagePntr;
-  BMessage* m_ReplyPntr;
-  uint32 m_What;
-  int32 m_SpecificationKind;
-  const char* m_PropertyNamePntr;
   bool m_HasKey = false;
   std::string m_Key;  // as the client gave it, or the stored key for an index
-  status_t m_ErrorCode = B_BAD_SCRIPT_SYNTAX;
-  char m_ErrorText[2048] = "";
-
-  void Fail(status_t Code, const char* Format, ...) __attribute__((format(printf, 3, 4)));
-  void Succeed() { m_ErrorCode = B_OK; }
 };
-
-void UserDataRequest::Fail(status_t Code, const char* Format, ...) {
-  va_list Arguments;
-  va_start(Arguments, Format);
-  vsnprintf(m_ErrorText, sizeof(m_ErrorText), Format, Arguments);
-  va_end(Arguments);
-  m_ErrorCode = Code;
-}
 
 // Works out the key that a name or index specifier gives; the direct
 // specifier gives none. False after failing the request.
 bool ReadKey(UserDataRequest& Request, const BMessage& SpecifierMessage) {
   const char* ObjectName = Request.m_ObjectPntr->Name();
-  if (Request.m_SpecificationKind == B_NAME_SPECIFIER) {
+  if (Request.SpecificationKind == B_NAME_SPECIFIER) {
     const char* KeyPntr = nullptr;
     if (SpecifierMessage.FindString("name", &KeyPntr) != B_OK || KeyPntr[0] == 0) {
       Request.Fail(B_BAD_SCRIPT_SYNTAX,
                    "\"%s\" string field is missing or empty in the scripting specifier for the "
                    "\"%s\" property of object \"%s\"",
-                   "name", Request.m_PropertyNamePntr, ObjectName);
+                   "name", Request.PropertyNamePntr, ObjectName);
       return false;
     }
     Request.m_Key = KeyPntr;
     Request.m_HasKey = true;
-  } else if (Request.m_SpecificationKind == B_INDEX_SPECIFIER) {
+  } else if (Request.SpecificationKind == B_INDEX_SPECIFIER) {
     int32 Index = 0;
     if (SpecifierMessage.FindInt32("index", &Index) != B_OK) {
       Request.Fail(B_BAD_SCRIPT_SYNTAX,
                    "\"%s\" field is missing in the scripting specifier for the \"%s\" property "
                    "of object \"%s\"",
-                   "index", Request.m_PropertyNamePntr, ObjectName);
+                   "index", Request.PropertyNamePntr, ObjectName);
       return false;
     }
     const UserDataMap& Store = Request.m_ObjectPntr->m_UserData;
@@ -76,7 +53,7 @@ bool ReadKey(UserDataRequest& Request, const BMessage& SpecifierMessage) {
       Request.Fail(B_BAD_INDEX,
                    "\"%s\" field for property \"%s\" is %d, which is not between 0 and %d, for "
                    "object \"%s\"",
-                   "index", Request.m_PropertyNamePntr, int(Index), int(Store.size()) - 1,
+                   "index", Request.PropertyNamePntr, int(Index), int(Store.size()) - 1,
                    ObjectName);
       return false;
     }
@@ -95,14 +72,14 @@ void GetEntry(UserDataRequest& Request) {
                  Request.m_Key.c_str(), ObjectName);
     return;
   }
-  Request.m_ReplyPntr->AddString("key", Request.m_Key);
+  Request.ReplyPntr->AddString("key", Request.m_Key);
   type_code Type = 0;
   int32 Count = 0;
   if (Entry->second.GetInfo("result", &Type, &Count) != B_OK) {
     Request.Succeed();  // the NULL value: a reply without "result"
     return;
   }
-  status_t Status = CopyBMessageField(&Entry->second, Request.m_ReplyPntr, "result", nullptr);
+  status_t Status = CopyBMessageField(&Entry->second, Request.ReplyPntr, "result", nullptr);
   if (Status != B_OK) {
     Request.Fail(Status, "\"%s\" key copying data to output BMessage failed for object \"%s\"",
                  Request.m_Key.c_str(), ObjectName);
@@ -113,7 +90,7 @@ void GetEntry(UserDataRequest& Request) {
 
 void SetEntry(UserDataRequest& Request) {
   // Its status is not looked at: a set without "data" stores the NULL value.
-  Request.m_ObjectPntr->UserDataSet(Request.m_Key.c_str(), Request.m_MessagePntr);
+  Request.m_ObjectPntr->UserDataSet(Request.m_Key.c_str(), Request.MessagePntr);
   Request.m_ObjectPntr->ChangeHappened(true);
   Request.Succeed();
 }
@@ -132,7 +109,7 @@ void DeleteEntry(UserDataRequest& Request) {
 // keep the unsupported-operation failure (a set that can store nothing is
 // refused rather than reported as done).
 void DispatchUserData(UserDataRequest& Request) {
-  switch (Request.m_What) {
+  switch (Request.What) {
     case B_GET_PROPERTY:
       if (Request.m_HasKey) GetEntry(Request);
       break;
@@ -140,9 +117,9 @@ void DispatchUserData(UserDataRequest& Request) {
       if (Request.m_HasKey) SetEntry(Request);
       break;
     case B_COUNT_PROPERTIES:
-      if (Request.m_SpecificationKind == B_DIRECT_SPECIFIER) {
-        Request.m_ReplyPntr->AddInt32("result",
-                                      static_cast<int32>(Request.m_ObjectPntr->m_UserData.size()));
+      if (Request.SpecificationKind == B_DIRECT_SPECIFIER) {
+        Request.ReplyPntr->AddInt32("result",
+                                    static_cast<int32>(Request.m_ObjectPntr->m_UserData.size()));
         Request.Succeed();
       }
       break;
@@ -161,10 +138,11 @@ void BaseChangeScriptable::MessageReceived(BMessage* MessagePntr) {
     return;
   }
   BMessage ReplyMessage(B_REPLY);
-  UserDataRequest Request(this, MessagePntr, &ReplyMessage, Specifier.SpecificationKind,
-                          Specifier.PropertyNamePntr);
-  FormatUnsupportedOperation(Request.m_ErrorText, sizeof(Request.m_ErrorText), MessagePntr->what,
-                             Specifier, "of object \"%s\"", Name());
+  char ErrorText[2048];
+  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
+                             "of object \"%s\"", Name());
+  UserDataRequest Request(this, MessagePntr, &ReplyMessage, Specifier, ErrorText,
+                          sizeof(ErrorText));
   if (ReadKey(Request, Specifier.SpecifierMessage)) DispatchUserData(Request);
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.m_ErrorCode, Request.m_ErrorText);
+  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
 }

@@ -49,30 +49,30 @@ bool StartsWith(const std::string& Text, const std::string& Prefix) {
 status_t trash(const char* f) {
   if (f == nullptr || *f == 0) return B_BAD_VALUE;
 
-  // 1-2. The Trash of f's volume.
+  // The Trash of f's volume.
   std::string TrashPath;
   status_t Status = find_directory(B_TRASH_DIRECTORY, &TrashPath, false, f);
   if (Status != B_OK) return Status;
 
-  // 3-5. The item itself, unless it is already thrown away.
+  // The item itself, unless it is already thrown away.
   BNode Node(f);
   if ((Status = Node.InitCheck()) != B_OK) return Status;
   attr_info Info;
   if (Node.GetAttrInfo(kAttrOriginalPath, &Info) == B_OK) return HAIKU_EALREADY;
   if (StartsWith(f, TrashPath)) return HAIKU_EALREADY;
 
-  // 6. Its former absolute path; a relative f is checked against the Trash
+  // Its former absolute path; a relative f is checked against the Trash
   // again in that form.
   std::string FormerPath, LeafName;
   if ((Status = GetEntryPath(f, &FormerPath, &LeafName)) != B_OK) return Status;
   if (StartsWith(FormerPath, TrashPath)) return HAIKU_EALREADY;
 
-  // 7. The Trash directory.
+  // The Trash directory.
   struct stat TrashInfo;
   if (stat(TrashPath.c_str(), &TrashInfo) != 0) return StatusFromErrno(errno);
   if (!S_ISDIR(TrashInfo.st_mode)) return B_NOT_A_DIRECTORY;
 
-  // 8-9. The first free name: "leaf", then "leaf 1", "leaf 2"... Its info
+  // The first free name: "leaf", then "leaf 1", "leaf 2"... Its info
   // entry is made first and exclusively, so no other program can take the
   // name; the move never replaces anything.
   for (int32 nr = 0; nr < INT32_MAX; nr++) {
@@ -98,7 +98,7 @@ status_t trash(const char* f) {
       return Status;
     }
 
-    // 10. The former path goes with the node, which has moved along.
+    // The former path goes with the node, which has moved along.
     ssize_t Written =
         Node.WriteAttr(kAttrOriginalPath, B_STRING_TYPE, 0, FormerPath.c_str(), FormerPath.size() + 1);
     if (Written < 0) return (status_t)Written;

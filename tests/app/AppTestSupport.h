@@ -1,5 +1,5 @@
-// Shared pieces of the application tests: an isolated environment and an
-// application object that exposes its loop state.
+// Shared pieces of the application and record tests: an isolated
+// environment and an application object that exposes its loop state.
 #pragma once
 
 #include <gtest/gtest.h>

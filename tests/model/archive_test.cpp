@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ModelTestSupport.h"
+#include "app/AppTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ModelTestSupport.h"
+#include "app/AppTestSupport.h"
 #include "model/SerialNumber.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "ModelTestSupport.h"
+#include "app/AppTestSupport.h"
 
 namespace {
 

@@ -1,0 +1,45 @@
+#include "scripting/CommandScripting.h"
+
+#include "app/KalvaneApp.h"
+#include "model/Command.h"
+
+const char* StateName(const Command* CommandPntr) {
+  return g_CommandStateNames[CommandPntr->m_CommandState];
+}
+
+bool IsRegistered(const Command* CommandPntr) {
+  for (const auto& Entry : g_App->m_CommandMap)
+    if (Entry.second == CommandPntr) return true;
+  return false;
+}
+
+bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                 const char** TextPntr) {
+  status_t Status = Request.MessagePntr->FindString("data", TextPntr);
+  if (Status == B_OK) return true;
+  Request.Fail(Status,
+               "Need to specify a \"%s\" string value to set the %s property from.  Was for "
+               "Command \"%s\"",
+               "data", PropertyName, CommandPntr->Name());
+  return false;
+}
+
+bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
+                        std::string* TextPntr) {
+  if (Request.IsDirect(B_GET_PROPERTY)) {
+    Request.ReplyPntr->AddString("result", *TextPntr);
+    Request.Succeed();
+    return false;
+  }
+  if (!Request.IsDirect(B_SET_PROPERTY)) return false;
+  const char* NewText = nullptr;
+  if (!ReadNewText(CommandPntr, Request, PropertyName, &NewText)) return false;
+  if (!CommandPntr->IsEditing()) {
+    Request.Fail(B_BUSY, "Can't set %s of Command named \"%s\" because it is %s instead of %s",
+                 PropertyName, CommandPntr->Name(), StateName(CommandPntr),
+                 g_CommandStateNames[CS_EDITING]);
+    return false;
+  }
+  *TextPntr = NewText;
+  return true;
+}
