@@ -26,7 +26,7 @@ KalvaneApp::KalvaneApp()
       m_SettingsDirectoryPath(FindSettingsDirectoryPath()) {}
 
 KalvaneApp::~KalvaneApp() {
-  if (g_SettingsNeedSaving) {
+  if (g_SettingsNeedSaving || m_LastPulseSaveFailed) {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;
   }
@@ -51,7 +51,7 @@ void KalvaneApp::Pulse() {
 
   if (g_SettingsNeedSaving &&
       system_time() - m_TimeSettingsWereLastSaved > LEAST_TIME_BETWEEN_SAVES) {
-    LoadSaveSettings(false);
+    m_LastPulseSaveFailed = LoadSaveSettings(false) != B_OK;
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();
   }

@@ -72,6 +72,9 @@ class KalvaneApp : public BApplication {
   int32 m_SerialWhenModelsLastChanged = -1;
   std::string m_SettingsDirectoryPath;
   bigtime_t m_TimeSettingsWereLastSaved = 0;  // system_time of the last pulse save
+  // The pulse's last save failed: its changes are not in the file, and the
+  // flag that asked for them is cleared, so the destructor saves them.
+  bool m_LastPulseSaveFailed = false;
   std::string m_UserSpecifiedTemporaryDirectory;
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
 

@@ -214,4 +214,22 @@ TEST_F(Persistence, PulseSavesAtMostOnceAMinuteAndTheDestructorSavesWhatIsPendin
   EXPECT_EQ(CommandNamesInFile(SettingsPath()), (std::vector<std::string>{"AtExit", "Pending"}));
 }
 
+TEST_F(Persistence, ChangesOfAFailedPulseSaveAreSavedAtExit) {
+  ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
+  AddCommand("Kept");
+  g_SettingsNeedSaving = true;
+  std::filesystem::create_directory(SettingsPath(kSettingsNewFileName));
+  m_App->m_TimeSettingsWereLastSaved = system_time() - 61000000;
+  testing::internal::CaptureStderr();
+  m_App->Pulse();  // the save fails; the pulse clears the flag all the same
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(g_SettingsNeedSaving);
+  EXPECT_FALSE(FileExists(SettingsPath()));
+
+  std::filesystem::remove(SettingsPath(kSettingsNewFileName));
+  m_App.reset();
+  g_App = nullptr;
+  EXPECT_EQ(CommandNamesInFile(SettingsPath()), std::vector<std::string>{"Kept"});
+}
+
 }  // namespace
