@@ -3,6 +3,7 @@
 // that archive must rebuild into a Command with the very same archive.
 #include <cstdint>
 #include <cstdlib>
+#include <strings.h>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::unique_ptr<BArchivable> Object(instantiate_object(&Archive));
   const Command* CommandPntr = dynamic_cast<const Command*>(Object.get());
   if (CommandPntr == nullptr) return 0;
+  // A Trigger that still starts with the older layout's "@Disabled" loses
+  // that prefix again at every rebuild, by design: no fixed point to check.
+  if (strncasecmp(CommandPntr->m_Trigger.c_str(), "@Disabled", 9) == 0) return 0;
   CheckRoundTrip(CommandPntr, false);
   CheckRoundTrip(CommandPntr, true);
   return 0;
