@@ -31,6 +31,16 @@ void CheckRoundTrip(const Command* CommandPntr, bool Deep) {
   if (Flattened(First) != Flattened(Second)) abort();
 }
 
+// A Trigger that still starts with the older layout's "@Disabled" loses
+// that prefix again at every rebuild, by design: such a tree has no fixed
+// point to check.
+bool KeepsOlderPrefix(const Command* CommandPntr) {
+  if (strncasecmp(CommandPntr->m_Trigger.c_str(), "@Disabled", 9) == 0) return true;
+  for (const Command* ChildPntr : CommandPntr->m_CommandChildren)
+    if (KeepsOlderPrefix(ChildPntr)) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -40,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::unique_ptr<BArchivable> Object(instantiate_object(&Archive));
   const Command* CommandPntr = dynamic_cast<const Command*>(Object.get());
   if (CommandPntr == nullptr) return 0;
-  // A Trigger that still starts with the older layout's "@Disabled" loses
-  // that prefix again at every rebuild, by design: no fixed point to check.
-  if (strncasecmp(CommandPntr->m_Trigger.c_str(), "@Disabled", 9) == 0) return 0;
+  if (KeepsOlderPrefix(CommandPntr)) return 0;
   CheckRoundTrip(CommandPntr, false);
   CheckRoundTrip(CommandPntr, true);
   return 0;

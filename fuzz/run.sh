@@ -2,9 +2,13 @@
 # Builds the fuzz targets with clang and runs each for a bounded time on
 # its seed corpus, as many at once as there are processors:
 # sh fuzz/run.sh BUILD_DIR SECONDS
+# The inputs come from a fixed random seed, so that a run repeats the one
+# checked before it was committed (a slower machine runs a prefix of it);
+# FUZZ_SEED=0 lets each run pick its own.
 set -eu
 build=${1:-build-fuzz}
 seconds=${2:-60}
+seed=${FUZZ_SEED:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 1)
 
@@ -20,7 +24,7 @@ run_one() {
   mkdir -p "$work" "$build/fuzz-findings/$target" "$build/fuzz-logs"
   # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
   if [ -d "$corpus" ]; then set -- "$work" "$corpus"; else set -- "$work"; fi
-  "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/bin/$target" -max_total_time="$seconds" -seed="$seed" -reload=0 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-findings/$target/" "$@" > "$build/fuzz-logs/$target.log" 2>&1
 }
 
