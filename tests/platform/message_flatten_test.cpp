@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Message.h"
+#include "hex_bytes.h"
 #include "app/MessageFormat.h"
 
 namespace {
@@ -20,17 +21,6 @@ std::string Hex(const std::string& bytes) {
   for (unsigned char c : bytes) {
     snprintf(digits, sizeof digits, "%02x ", c);
     out += digits;
-  }
-  return out;
-}
-
-std::string FromHex(const char* text) {
-  std::string out;
-  unsigned value = 0;
-  int n = 0;
-  while (sscanf(text, " %2x%n", &value, &n) == 1) {
-    out += char(value);
-    text += n;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Message.h"
+#include "hex_bytes.h"
 
 namespace {
 
@@ -296,17 +297,6 @@ TEST(MessageForeign, AForeignMessageTwoLevelsDownIsFoundInThePlatformForm) {
     ASSERT_EQ(foundChild.FindMessage("grandchild", &foundGrandchild), B_OK);
     EXPECT_EQ(foundGrandchild.GetInt32("count"), -7);
   }
-}
-
-std::string FromHex(const char* text) {
-  std::string out;
-  unsigned value = 0;
-  int n = 0;
-  while (sscanf(text, " %2x%n", &value, &n) == 1) {
-    out += char(value);
-    text += n;
-  }
-  return out;
 }
 
 // The worked example in R5's form: mini (64 bytes, as BeOS wrote it) and

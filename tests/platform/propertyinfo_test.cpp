@@ -5,21 +5,9 @@
 #include <string>
 
 #include "app/PropertyInfo.h"
+#include "hex_bytes.h"
 
 namespace {
-
-std::string FromHex(const char* hex) {
-  std::string bytes;
-  for (const char* p = hex; *p != '\0';) {
-    if (*p == ' ' || *p == '\n') {
-      ++p;
-      continue;
-    }
-    bytes.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return bytes;
-}
 
 // The table every handler publishes, and its flat form.
 const property_info kHandlerTable[] = {
