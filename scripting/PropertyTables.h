@@ -1,8 +1,40 @@
-// The scripting property tables of the four scriptable object kinds, and
-// how a request is matched against them.
+// The scripting property tables of the four scriptable object kinds, the
+// property names they use, and how a request is matched against them.
 #pragma once
 
 #include "app/PropertyInfo.h"
+
+// Every scripting property name, numbered. The handlers compare the
+// property a client names against g_PropertyNames, ignoring letter case.
+enum PropertyNumbersEnum {
+  PN_CHILDREN = 0,
+  PN_COMMAND,
+  PN_COMMAND_LINE,
+  PN_DISABLE,
+  PN_DUPLICATE,
+  PN_EDIT,
+  PN_FIELD,
+  PN_LOG,
+  PN_LOG_FILE_ENABLE,
+  PN_MODEL,
+  PN_NAME,
+  PN_PATHS,
+  PN_RUN,
+  PN_SERIAL,
+  PN_SUBSIDIARY,
+  PN_TEMPLATE,
+  PN_TRIGGER,
+  PN_USER_DATA,
+  PN_USER_TEMP_DIR,
+  PN_VALUE,
+  PN_MAX
+};
+
+extern const char* const g_PropertyNames[PN_MAX];
+
+// The number of the property named PropertyNamePntr (letter case ignored),
+// or PN_MAX when it is none of them.
+PropertyNumbersEnum PropertyNumberOf(const char* PropertyNamePntr);
 
 // Each table ends with an all-zero row; extra_data holds the row's
 // PropertyNumbersEnum value. The rows are printed, in order, by the usage
@@ -17,7 +49,3 @@ extern const property_info g_UserDataScriptingPropertyList[];  // 4 rows
 // command plays no part: the handler rejects the commands it does not do.
 bool IsItOurScriptingCommand(const property_info* InfoPntr, const char* PropertyName,
                              uint32 SpecificationKind);
-
-// True for the six scripting commands (get, set, count, create, delete,
-// execute).
-bool IsScriptingCommand(uint32 What);
