@@ -7,7 +7,8 @@
 
 namespace {
 
-// Hands the request to the handler of the property it names.
+// Hands the request to the handler of the property it names. The Command
+// may be gone afterwards (deleted, or replaced by its backup).
 void DispatchCommandProperty(Command* CommandPntr, ScriptingRequest& Request) {
   switch (PropertyNumberOf(Request.PropertyNamePntr)) {
     case PN_NAME: CommandScriptName(CommandPntr, Request); break;
@@ -36,12 +37,8 @@ void DispatchCommandProperty(Command* CommandPntr, ScriptingRequest& Request) {
 
 void Command::MessageReceived(BMessage* MessagePntr) {
   std::string Description = "of the Command object named \"" + std::string(Name()) + "\".";
-  if (!AnswerScriptingRequest(MessagePntr, g_CommandScriptingPropertyList,
-                              g_PropertyNames[PN_COMMAND], Description,
-                              [this](ScriptingRequest& Request) {
-                                // The Command may be gone afterwards (deleted, or
-                                // replaced by its backup).
-                                DispatchCommandProperty(this, Request);
-                              }))
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_CommandScriptingPropertyList, g_PropertyNames[PN_COMMAND], Description,
+          [this](ScriptingRequest& Request) { DispatchCommandProperty(this, Request); }))
     BaseChangeScriptable::MessageReceived(MessagePntr);
 }

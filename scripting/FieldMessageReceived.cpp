@@ -71,6 +71,8 @@ void Delete(Field* FieldPntr, ScriptingRequest& Request) {
   Request.Succeed();
 }
 
+// Hands the request to the operation it names. The Field may be gone
+// afterwards (deleted).
 void DispatchFieldProperty(Field* FieldPntr, ScriptingRequest& Request) {
   if (FieldPntr->m_OwnerCommand == nullptr) {
     Request.Fail(B_ERROR,
@@ -116,10 +118,8 @@ void Field::MessageReceived(BMessage* MessagePntr) {
   if (m_OwnerCommand != nullptr)
     Description = "of the Field object named \"" + std::string(Name()) +
                   "\" which is part of Command named \"" + m_OwnerCommand->Name() + "\"";
-  if (!AnswerScriptingRequest(MessagePntr, g_FieldScriptingPropertyList, g_PropertyNames[PN_FIELD],
-                              Description, [this](ScriptingRequest& Request) {
-                                // The Field may be gone afterwards (deleted).
-                                DispatchFieldProperty(this, Request);
-                              }))
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_FieldScriptingPropertyList, g_PropertyNames[PN_FIELD], Description,
+          [this](ScriptingRequest& Request) { DispatchFieldProperty(this, Request); }))
     BaseChangeScriptable::MessageReceived(MessagePntr);
 }
