@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
-#include "exec/CurrentTimeAsString.h"
+#include "exec/CommandLog.h"
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
 

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
-#include "exec/CommandLogFile.h"
-#include "exec/CurrentTimeAsString.h"
+#include "exec/CommandLog.h"
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
 #include "support/Errors.h"
