@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
-#include "exec/CurrentTimeAsString.h"
-#include "exec/ExitStatusFromWait.h"
+#include "exec/CommandLog.h"
+#include "exec/ShellLauncher.h"
 #include "model/Command.h"
 
 static const int READ_CHUNK_SIZE = 65536;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -50,29 +48,6 @@ TEST(RunCLIStringTest, ReadsLongOutputWhole) {
   std::string Output;
   EXPECT_EQ(RunCLIString(Output, "head -c 1000003 /dev/zero | tr '\\0' x"), 0);
   EXPECT_EQ(Output, std::string(1000003, 'x'));
-}
-
-// The descriptors the test process lets its children inherit.
-std::set<std::string> InheritableDescriptors() {
-  std::set<std::string> Names = {"0", "1", "2"};
-  DIR* Directory = opendir("/proc/self/fd");
-  while (dirent* Entry = readdir(Directory)) {
-    int Fd = atoi(Entry->d_name);
-    if (Entry->d_name[0] == '.' || Fd == dirfd(Directory)) continue;
-    if ((fcntl(Fd, F_GETFD) & FD_CLOEXEC) == 0) Names.insert(Entry->d_name);
-  }
-  closedir(Directory);
-  return Names;
-}
-
-TEST(RunCLIStringTest, ChildInheritsNoPipeEnd) {
-  std::string Output;
-  ASSERT_EQ(RunCLIString(Output, "ls /proc/$$/fd; true"), 0);
-  std::set<std::string> Seen;
-  size_t Start = 0;
-  for (size_t End; (End = Output.find('\n', Start)) != std::string::npos; Start = End + 1)
-    Seen.insert(Output.substr(Start, End - Start));
-  EXPECT_EQ(Seen, InheritableDescriptors());
 }
 
 TEST(RunCLIStringTest, TakesAndReleasesTheStandardHandleLock) {

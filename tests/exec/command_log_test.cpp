@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "ExecFixture.h"
-#include "exec/CurrentTimeAsString.h"
+#include "exec/CommandLog.h"
 
 class CommandLogTest : public ExecFixture {
  protected:
