@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Parser.h"
+#include "kalvanectl/Parser.h"
 #include "app/CodeNames.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Printer.h"
+#include "kalvanectl/Printer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/Dump.h"
+#include "Dump.h"
 
 #include <fcntl.h>
 #include <unistd.h>
