@@ -16,7 +16,7 @@ class CommandRunTest : public ExecFixture {
   status_t Start(Command* CommandPntr) {
     return CommandPntr->StartRun(m_ErrorText, sizeof(m_ErrorText));
   }
-  std::string LogDirectory() { return s_AppPntr->GetSettingsDirectory() + "/Logs"; }
+  std::string LogDirectory() { return m_App->GetSettingsDirectory() + "/Logs"; }
 
   char m_ErrorText[2048] = "";
 };
@@ -69,7 +69,7 @@ TEST_F(CommandRunTest, ReportedStatusIsTheExitCodeOr128PlusTheSignal) {
                                            std::to_string(Case.Status) + " "),
               std::string::npos)
         << Shell->m_LogAccumulated;
-    TearDown();
+    ClearCommands();
   }
 }
 
@@ -254,7 +254,7 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
        "\nUnable to write to log file \"DIR/Logs/Noted\", error number "},
   };
   for (const auto& Case : Cases) {
-    std::string Directory = s_AppPntr->GetSettingsDirectory();
+    std::string Directory = m_App->GetSettingsDirectory();
     ASSERT_EQ(system(("mkdir -p '" + Directory + "' && cd '" + Directory + "' && " + Case.Setup)
                          .c_str()),
               0);
@@ -273,7 +273,7 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
               std::string::npos)
         << Log;
     EXPECT_NE(Log.find("\nstill ran\n"), std::string::npos) << Log;
-    TearDown();
+    ClearCommands();
   }
   ASSERT_EQ(system(("rm -rf '" + LogDirectory() + "'").c_str()), 0);
 }

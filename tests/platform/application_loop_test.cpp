@@ -11,7 +11,7 @@ namespace {
 
 class ApplicationLoop : public ::testing::Test {
  protected:
-  TempRuntimeDir m_Runtime;
+  TemporaryHome m_Home;
 };
 
 TEST_F(ApplicationLoop, PulsesAtTheRateSetInReadyToRun) {
@@ -43,12 +43,12 @@ TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
   RunningApp running;
   // The loop's thread id, taken while the loop runs: once it has quit,
   // Thread() no longer names it.
-  ASSERT_TRUE(Eventually([&] { return running.App().Thread() != gettid(); }));
+  ASSERT_TRUE(WaitUntil([&] { return running.App().Thread() != gettid(); }));
   thread_id loopThread = running.App().Thread();
   BMessage reply = Request(&running.App(), BMessage(B_QUIT_REQUESTED));
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_EQ(reply.GetInt32("thread", 0), loopThread);
-  EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); }));
+  EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); }));
 }
 
 TEST_F(ApplicationLoop, SignalsBecomeQuitRequests) {
@@ -60,7 +60,7 @@ TEST_F(ApplicationLoop, SignalsBecomeQuitRequests) {
     RunningApp running;
     TestApp& app = running.App();
     syscall(SYS_tgkill, getpid(), app.Thread(), c.signal);
-    EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); })) << c.signal;
+    EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); })) << c.signal;
     EXPECT_EQ(app.m_QuitRequests, 1);
     EXPECT_EQ(app.m_LastQuitWasShutdown, c.shutdown);
   }
@@ -77,14 +77,14 @@ TEST_F(ApplicationLoop, SecondInstanceIsAlreadyRunning) {
 }
 
 TEST_F(ApplicationLoop, RefusesAnUnsafeSocketFolder) {
-  std::string folder = m_Runtime.Path() + "/kalvane";
+  std::string folder = m_Home.Path("run") + "/kalvane";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   chmod(folder.c_str(), 0755);
   TestApp app;
   EXPECT_EQ(app.InitCheck(), B_PERMISSION_DENIED);
 
   ASSERT_EQ(rmdir(folder.c_str()), 0);
-  ASSERT_EQ(symlink(m_Runtime.Path().c_str(), folder.c_str()), 0);
+  ASSERT_EQ(symlink(m_Home.Path("run").c_str(), folder.c_str()), 0);
   TestApp linked;
   EXPECT_EQ(linked.InitCheck(), B_PERMISSION_DENIED);
 }
@@ -94,7 +94,7 @@ TEST_F(ApplicationLoop, MakesAPrivateFolderAndBadSignaturesFail) {
     TestApp app;
     ASSERT_EQ(app.InitCheck(), B_OK);
     struct stat info;
-    ASSERT_EQ(stat((m_Runtime.Path() + "/kalvane").c_str(), &info), 0);
+    ASSERT_EQ(stat((m_Home.Path("run") + "/kalvane").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
   }
   for (const char* signature : {"", "kalvane", "application/", "application/.."}) {

@@ -69,7 +69,7 @@ std::string LengthWord(uint32 size) {
 
 class TransportSocket : public ::testing::Test {
  protected:
-  TempRuntimeDir m_Runtime;
+  TemporaryHome m_Home;
   RunningApp m_Running;
   std::string Path() { return m_Running.App().SocketPath(); }
 
@@ -183,7 +183,7 @@ TEST_F(TransportSocket, QuitOverTheSocket) {
   BMessage reply = Receive(fd);
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_TRUE(reply.HasData("thread", B_INT32_TYPE));
-  EXPECT_TRUE(Eventually([&] { return m_Running.LoopEnded(); }));
+  EXPECT_TRUE(WaitUntil([&] { return m_Running.LoopEnded(); }));
   close(fd);
 }
 
@@ -196,7 +196,7 @@ std::set<int> OpenDescriptors() {
 
 TEST(TransportDescriptors, EveryDescriptorIsCloseOnExec) {
   std::set<int> before = OpenDescriptors();
-  TempRuntimeDir runtime;
+  TemporaryHome home;
   RunningApp running;
   int fd = Connect(running.App().SocketPath());
   SendMessage(fd, GetGreeting());
@@ -217,7 +217,8 @@ TEST_F(TransportSocket, AnotherUsersConnectionIsRefused) {
   // Open the way for the other user, so that only the credential check
   // stands between it and the application.
   std::string folder = std::filesystem::path(Path()).parent_path();
-  chmod(m_Runtime.Path().c_str(), 0755);
+  chmod(m_Home.Root().c_str(), 0755);
+  chmod(m_Home.Path("run").c_str(), 0755);
   chmod(folder.c_str(), 0755);
   chmod(Path().c_str(), 0777);
   pid_t child = fork();
