@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <regex>
-#include <thread>
+
+#include "support/WaitUntil.h"
 
 const tm ExecFixture::s_Noon = MakeTime(2031, 6, 15, 12, 0);
 
@@ -103,13 +103,13 @@ void ExecFixture::Pulse(const tm& Time) {
 }
 
 bool ExecFixture::PulseUntil(const std::function<bool()>& Done, double Seconds) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > Deadline) return false;
-    Pulse(s_Noon);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return WaitUntil(
+      [&] {
+        if (Done()) return true;
+        Pulse(s_Noon);
+        return false;
+      },
+      Seconds);
 }
 
 bool ExecFixture::PulseUntilAllReady(double Seconds) {

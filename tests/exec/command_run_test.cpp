@@ -96,12 +96,8 @@ TEST_F(CommandRunTest, BackgroundJobHoldingTheOutputKeepsTheCommandRunning) {
   Command* Background = Add("Background", "echo early; (sleep 1; echo late) &");
   Ready();
   ASSERT_EQ(Start(Background), B_OK) << m_ErrorText;
-  auto HalfASecond = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (std::chrono::steady_clock::now() < HalfASecond) {
-    Pulse(s_Noon);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // The shell has long ended; the job still holds its output open.
+  // The shell ends at once; the job holds its output open for a second.
+  EXPECT_FALSE(PulseUntil([&] { return Background->m_CommandState != CS_RUNNING; }, 0.5));
   EXPECT_EQ(Background->m_CommandState, CS_RUNNING);
   EXPECT_NE(Background->m_ChildProcessID, -1);
   ASSERT_TRUE(PulseUntilAllReady());

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <chrono>
+
 #include "application_fixture.h"
 
 namespace {
@@ -18,18 +20,19 @@ TEST_F(ApplicationLoop, PulsesAtTheRateSetInReadyToRun) {
   RunningApp running(20000);
   TestApp& app = running.App();
   EXPECT_EQ(app.PulseRate(), 20000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int32 pulses = app.m_Pulses;
-  // 25 pulses are due; allow for a slow machine but not for a busy loop.
-  EXPECT_GE(pulses, 10);
-  EXPECT_LE(pulses, 27);
+  // 25 pulses take half a second; allow for a slow machine but not for a
+  // busy loop.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return app.m_Pulses >= 25; }, 5));
+  auto taken = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(taken, std::chrono::milliseconds(450));
+  EXPECT_LE(taken, std::chrono::milliseconds(1250));
   EXPECT_EQ(app.m_ReadyToRunCalls, 1);
 }
 
 TEST_F(ApplicationLoop, NoPulseAtRateZero) {
   RunningApp running(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(running.App().m_Pulses, 0);
+  EXPECT_FALSE(WaitUntil([&] { return running.App().m_Pulses > 0; }, 0.1));
 }
 
 TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
