@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <thread>
+#include <filesystem>
 
 #include "ExecFixture.h"
+#include "support/Program.h"
 
 class CommandRunTest : public ExecFixture {
  protected:
@@ -212,7 +210,7 @@ TEST_F(CommandRunTest, LogFileIsCreatedWithItsDirectoryAndAppendedByEachRun) {
   Ready();
   Logged->m_LogFileEnabled = true;
   std::string LogFile = LogDirectory() + "/Logged-Run";
-  ASSERT_NE(system(("rm -rf '" + LogDirectory() + "'").c_str()), -1);
+  std::filesystem::remove_all(LogDirectory());
 
   for (int Run = 0; Run < 2; Run++) {
     ASSERT_EQ(Start(Logged), B_OK) << m_ErrorText;
@@ -251,8 +249,9 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
   };
   for (const auto& Case : Cases) {
     std::string Directory = m_App->GetSettingsDirectory();
-    ASSERT_EQ(system(("mkdir -p '" + Directory + "' && cd '" + Directory + "' && " + Case.Setup)
-                         .c_str()),
+    ASSERT_EQ(RunProgram({"/bin/sh", "-c",
+                          "mkdir -p '" + Directory + "' && cd '" + Directory + "' && " + Case.Setup})
+                  .ExitCode,
               0);
     Command* Noted = Add("Noted", "echo still ran");
     Ready();
@@ -271,7 +270,7 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
     EXPECT_NE(Log.find("\nstill ran\n"), std::string::npos) << Log;
     ClearCommands();
   }
-  ASSERT_EQ(system(("rm -rf '" + LogDirectory() + "'").c_str()), 0);
+  std::filesystem::remove_all(LogDirectory());
 }
 
 TEST_F(CommandRunTest, OutputBeyondTheCapStaysWholeInTheLogFile) {

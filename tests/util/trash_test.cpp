@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 
 #include "platform/storage_sandbox.h"
@@ -59,7 +60,7 @@ TEST_F(TrashTest, FileGetsTheFirstFreeName) {
     EXPECT_EQ(OriginalPathOf(Landed), Item);
     for (const std::string& Name : Case.AlreadyThere)
       EXPECT_EQ(ReadFile(TrashFiles() + "/" + Name), "older");
-    system(("rm -rf '" + Path("data") + "'").c_str());
+    std::filesystem::remove_all(Path("data"));
   }
 }
 
