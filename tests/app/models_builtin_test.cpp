@@ -1,5 +1,6 @@
 // The five Models built into the program, and how the Model map is filled.
 
+#include <filesystem>
 #include <regex>
 
 #include "app/Archivable.h"
@@ -179,20 +180,20 @@ TEST_F(LoadModels, SetsTheModelSerialEvenWithoutAModelList) {
 TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSaved) {
   // Two Model files in the user's folder define "Shared"; the one the
   // folder lists first wins. One also tries to replace a built-in Model.
-  WriteFileBytes(UserModelsDirectory() + "/one",
+  WriteFile(UserModelsDirectory() + "/one",
                  FlattenToString(ModelList({{"Shared", "from one"}, {"Alert", "impostor"}})));
-  WriteFileBytes(UserModelsDirectory() + "/two",
+  WriteFile(UserModelsDirectory() + "/two",
                  FlattenToString(ModelList({{"Shared", "from two"}})));
   // Files that are no Model files are passed over without a word.
   BMessage OtherWhat = ModelList({{"Stray", ""}});
   OtherWhat.what = B_ARCHIVED_OBJECT;
-  WriteFileBytes(UserModelsDirectory() + "/other-what", FlattenToString(OtherWhat));
+  WriteFile(UserModelsDirectory() + "/other-what", FlattenToString(OtherWhat));
   std::string Truncated = FlattenToString(ModelList({{"Cut", ""}}));
-  WriteFileBytes(UserModelsDirectory() + "/truncated", Truncated.substr(0, Truncated.size() / 2));
+  WriteFile(UserModelsDirectory() + "/truncated", Truncated.substr(0, Truncated.size() / 2));
   std::filesystem::create_directory(UserModelsDirectory() + "/folder");
   ASSERT_EQ(mkfifo((UserModelsDirectory() + "/pipe").c_str(), 0600), 0);
   // The user's own Models in the settings file come last.
-  WriteFileBytes(SettingsPath(),
+  WriteFile(SettingsPath(),
                  FlattenToString(ModelList({{"Shared", "from settings"}, {"Mine", "user"}})));
 
   std::string FirstListed;

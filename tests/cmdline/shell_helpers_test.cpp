@@ -6,14 +6,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/StdFilesLock.h"
 #include "support/Errors.h"
+#include "support/Program.h"
 
 namespace {
 
@@ -111,14 +114,11 @@ TEST(RunCLIStringDeathTest, ShellThatCannotStartIsReported) {
 
 // What the date command itself prints for these arguments, newlines removed.
 std::string DateOutput(const std::string& Format, const std::string& Offset) {
-  std::string Command = "date ";
-  if (!Offset.empty()) Command += "'--date=" + Offset + "' ";
-  Command += "'+" + Format + "'";
-  std::string Result;
-  FILE* Pipe = popen(Command.c_str(), "r");
-  for (int c; (c = fgetc(Pipe)) != EOF;)
-    if (c != '\n') Result += (char)c;
-  pclose(Pipe);
+  std::vector<std::string> Arguments = {"date"};
+  if (!Offset.empty()) Arguments.push_back("--date=" + Offset);
+  Arguments.push_back("+" + Format);
+  std::string Result = RunProgram(Arguments).Output;
+  Result.erase(std::remove(Result.begin(), Result.end(), '\n'), Result.end());
   return Result;
 }
 

@@ -29,7 +29,7 @@ class ShellLauncherTest : public ExecFixture {
     EXPECT_EQ(Probe->StartRun(ErrorText, sizeof(ErrorText)), B_OK) << ErrorText;
     EXPECT_TRUE(PulseUntilAllReady());
     std::string Log = Probe->m_LogAccumulated;
-    s_AppPntr->DeleteAllCommands();
+    m_App->DeleteAllCommands();
     size_t Start = Log.find(Line + "\n");
     size_t End = Log.find("Command \"Probe\" finished on ");
     if (Start == std::string::npos || End == std::string::npos) return "<no output in " + Log + ">";
@@ -170,22 +170,22 @@ TEST_F(ShellLauncherTest, StopEndsAShellThatASignalHasStopped) {
 
 TEST_F(ShellLauncherTest, GuardOfListSubdirectoriesFiresForAMissingFolder) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "the Template is written for bash";
-  s_AppPntr->DefaultSettings();
-  auto Model = s_AppPntr->m_ModelMap.find("List Subdirectories");
-  ASSERT_NE(Model, s_AppPntr->m_ModelMap.end());
+  m_App->DefaultSettings();
+  auto Model = m_App->m_ModelMap.find("List Subdirectories");
+  ASSERT_NE(Model, m_App->m_ModelMap.end());
   BMessage Archive(*Model->second);
   Command* Listing = new Command(&Archive);
   Listing->SetName("Listing");
-  s_AppPntr->InternalAddCommandGuts(Listing, nullptr, 0);
+  m_App->InternalAddCommandGuts(Listing, nullptr, 0);
   Field* Directory = Listing->m_FieldMap.at("Directory");
-  Directory->m_Value = s_HomeDirectory + "/no such folder";
+  Directory->m_Value = m_Home.Root() + "/no such folder";
   Directory->ChangeHappened(false);
   Ready();
 
   char ErrorText[2048] = "";
   ASSERT_EQ(Listing->StartRun(ErrorText, sizeof(ErrorText)), B_OK) << ErrorText;
   ASSERT_TRUE(PulseUntilAllReady());
-  s_AppPntr->DeleteAllModels();
+  m_App->DeleteAllModels();
 
   const std::string& Log = Listing->m_LogAccumulated;
   EXPECT_NE(Log.find("It provided an exit code of 1 "), std::string::npos) << Log;

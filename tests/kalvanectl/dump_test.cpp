@@ -1,41 +1,27 @@
 // `kalvanectl dump FILE`, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "run_result.h"
+#include "support/Files.h"
+#include "support/Program.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
 class Dump : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dump_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + m_Dir + "'").c_str()); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = m_Dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::string path = m_Home.Path(name);
+    WriteFile(path, bytes);
     return path;
   }
 
-  Result Run(const std::string& path) {
-    const std::string command = std::string(KALVANE_BIN_DIR) + "/kalvanectl dump '" + path +
-                                "' >'" + m_Dir + "/out' 2>'" + m_Dir + "/err'";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(m_Dir + "/out"),
-            ReadFile(m_Dir + "/err")};
+  static ProgramResult Run(const std::string& path) {
+    return RunProgram({std::string(KALVANE_BIN_DIR) + "/kalvanectl", "dump", path});
   }
 
-  std::string m_Dir;
+  TemporaryHome m_Home;
 };
 
 std::string Seed(const char* name) {
@@ -48,19 +34,19 @@ TEST_F(Dump, PrintsAllFourByteForms) {
   const char* files[] = {"worked_example", "haiku_big", "r5_mini_little", "r5_full_big"};
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    Result result = Run(Seed(file));
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out,
+    ProgramResult result = Run(Seed(file));
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Output,
               "BMessage('QKLV'):\n"
               "   \"UserSpecifiedTemporaryDirectory\" (B_STRING_TYPE) : \"\"\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.Errors, "");
   }
 }
 
 TEST_F(Dump, IndentsNestedMessages) {
-  Result result = Run(Seed("scripting_request"));
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out,
+  ProgramResult result = Run(Seed("scripting_request"));
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Output,
             "BMessage(B_GET_PROPERTY):\n"
             "   \"specifiers\" (B_MESSAGE_TYPE) : what=B_DIRECT_SPECIFIER\n"
             "       \"property\" (B_STRING_TYPE) : \"Name\"\n"
@@ -75,18 +61,18 @@ TEST_F(Dump, FailsWithOneLineNamingTheFile) {
     std::string path;
     const char* reason;
   } cases[] = {
-      {m_Dir + "/missing", "No such file or directory"},
-      {m_Dir, "Is a directory"},
+      {m_Home.Path("missing"), "No such file or directory"},
+      {m_Home.Root(), "Is a directory"},
       {Write("text", "not a message at all\n"), "Data is not a message"},
       {Write("empty", ""), "Bad data"},
       {Write("truncated", truncated), "Bad data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    Result result = Run(c.path);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "kalvanectl: " + c.path + ": " + c.reason + "\n");
+    ProgramResult result = Run(c.path);
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_EQ(result.Errors, "kalvanectl: " + c.path + ": " + c.reason + "\n");
   }
 }
 

@@ -3,47 +3,37 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "run_result.h"
-
-extern char** environ;
+#include "support/Program.h"
+#include "support/TemporaryHome.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, int out, int err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, err, 2);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+const std::string kBinDir = KALVANE_BIN_DIR;
+
+// The exit code, or -1 when the process had to be killed after 3 s.
+int ExitCodeOrKill(pid_t pid) {
+  int code = WaitForExit(pid, 3);
+  if (code == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return code;
 }
 
 class KalvanectlEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kalvanectl-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Dir = pattern;
-    setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
     int ready[2];
     ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    int err = open((m_Dir + "/app.err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    m_App = Spawn({std::string(KALVANE_BIN_DIR) + "/kalvane-testapp", "20000"}, ready[1], err);
+    int err = open(m_Home.Path("app.Errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    m_App = StartProgram({kBinDir + "/kalvane-testapp", "20000"}, ready[1], err);
     close(ready[1]);
     close(err);
     char line[16] = {};
@@ -54,38 +44,16 @@ class KalvanectlEndToEnd : public ::testing::Test {
   void TearDown() override {
     // SIGTERM is a quit request: the application ends by itself.
     if (m_App > 0 && kill(m_App, SIGTERM) == 0) {
-      EXPECT_EQ(WaitForExit(m_App), 0);
+      EXPECT_EQ(ExitCodeOrKill(m_App), 0);
     }
-    std::filesystem::remove_all(m_Dir);
   }
 
-  // The exit code, or -1 when the process had to be killed after 3 s.
-  static int WaitForExit(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 300; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+  static ProgramResult Ctl(std::vector<std::string> args) {
+    args.insert(args.begin(), kBinDir + "/kalvanectl");
+    return RunProgram(args);
   }
 
-  // Runs kalvanectl; tag keeps the output files of concurrent runs apart.
-  Result Ctl(std::vector<std::string> args, const std::string& tag = "") {
-    args.insert(args.begin(), std::string(KALVANE_BIN_DIR) + "/kalvanectl");
-    std::string outPath = m_Dir + "/out" + tag, errPath = m_Dir + "/err" + tag;
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    pid_t pid = Spawn(args, out, err);
-    close(out);
-    close(err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
-  }
-
-  std::string m_Dir;
+  TemporaryHome m_Home;
   pid_t m_App = -1;
 };
 
@@ -114,95 +82,93 @@ TEST_F(KalvanectlEndToEnd, ScriptsTheApplicationAsHeyDoes) {
       {{"shelve"}, 0, "Reply BMessage(B_NO_REPLY):\n\n"},  // a verb from the value table
   };
   for (const Case& c : cases) {
-    Result result = Ctl(c.args);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << " " << c.args.back();
-    EXPECT_EQ(result.out, c.out) << c.args[0] << " " << c.args.back();
+    ProgramResult result = Ctl(c.args);
+    EXPECT_EQ(result.ExitCode, c.exitCode) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(result.Output, c.out) << c.args[0] << " " << c.args.back();
   }
 }
 
 TEST_F(KalvanectlEndToEnd, ValuesTravelTyped) {
   // "to" ends the specifiers; for do the word after it is skipped.
-  Result echo = Ctl({"do", "Echo", "to", "-", "with", "n=int32(5)", "and", "s=5", "and", "f=file.txt",
+  ProgramResult echo = Ctl({"do", "Echo", "to", "-", "with", "n=int32(5)", "and", "s=5", "and", "f=file.txt",
                      "and", "q=\"42\"", "and", "b=true"});
-  EXPECT_EQ(echo.exitCode, 0);
+  EXPECT_EQ(echo.ExitCode, 0);
   for (const char* line : {"       \"n\" (B_INT32_TYPE) : 5 (0x00000005)\n",
                            "       \"s\" (B_STRING_TYPE) : \"5\"\n",
                            "       \"f\" (B_STRING_TYPE) : \"file.txt\"\n",
                            "       \"q\" (B_STRING_TYPE) : \"42\"\n",
                            "       \"b\" (B_STRING_TYPE) : \"true\"\n"})
-    EXPECT_NE(echo.out.find(line), std::string::npos) << line << echo.out;
+    EXPECT_NE(echo.Output.find(line), std::string::npos) << line << echo.Output;
 
-  Result code = Ctl({"Echo", "x"});  // a four-character code and one value
-  EXPECT_EQ(code.exitCode, 0);
-  EXPECT_EQ(code.out, "Reply BMessage(B_NO_REPLY):\n\n");
+  ProgramResult code = Ctl({"Echo", "x"});  // a four-character code and one value
+  EXPECT_EQ(code.ExitCode, 0);
+  EXPECT_EQ(code.Output, "Reply BMessage(B_NO_REPLY):\n\n");
 }
 
 TEST_F(KalvanectlEndToEnd, TimeOutAndALateReply) {
-  Result waited = Ctl({"-t", "0.3", "do", "Stash"});
-  EXPECT_EQ(waited.exitCode, 1);
-  EXPECT_EQ(waited.err, "kalvanectl: no reply from kalvane within 0.3 seconds\n");
+  ProgramResult waited = Ctl({"-t", "0.3", "do", "Stash"});
+  EXPECT_EQ(waited.ExitCode, 1);
+  EXPECT_EQ(waited.Errors, "kalvanectl: no reply from kalvane within 0.3 seconds\n");
   // The kept request is answered after its client left; nothing breaks.
-  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
-  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+  EXPECT_EQ(Ctl({"do", "Release"}).ExitCode, 0);
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).Output, "hello\n");
 
   // Kept and then released while its client still waits.
   pid_t client = fork();
   if (client == 0) {
-    Result kept = Ctl({"-o", "do", "Stash"}, "-client");
-    _exit(kept.out == "released\n" ? 0 : 1);
+    ProgramResult kept = Ctl({"-o", "do", "Stash"});
+    _exit(kept.Output == "released\n" ? 0 : 1);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(Ctl({"do", "Release"}).exitCode, 0);
+  // Release answers whether it found a kept request.
+  EXPECT_TRUE(WaitUntil([] { return Ctl({"-o", "do", "Release"}).Output == "true\n"; }));
   int status = 0;
   waitpid(client, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(KalvanectlEndToEnd, OnlyOneInstanceRuns) {
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t second = Spawn({std::string(KALVANE_BIN_DIR) + "/kalvane-testapp"}, null, null);
-  close(null);
-  EXPECT_EQ(WaitForExit(second), 2);  // its initialisation failed
-  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).out, "hello\n");
+  ProgramResult second = RunProgram({kBinDir + "/kalvane-testapp"}, std::nullopt, 3);
+  EXPECT_EQ(second.ExitCode, 2);  // its initialisation failed
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).Output, "hello\n");
 }
 
 TEST_F(KalvanectlEndToEnd, SuitesShowTheDecodedTables) {
-  Result suites = Ctl({"getsuites"});
-  EXPECT_EQ(suites.exitCode, 0);
-  EXPECT_NE(suites.out.find("   \"suites\" (B_STRING_TYPE) : \"suite/x-vnd.test-app\"\n"), std::string::npos);
-  EXPECT_NE(suites.out.find("        Greeting   B_GET_PROPERTY B_SET_PROPERTY       DIRECT                  CSTR \n"
+  ProgramResult suites = Ctl({"getsuites"});
+  EXPECT_EQ(suites.ExitCode, 0);
+  EXPECT_NE(suites.Output.find("   \"suites\" (B_STRING_TYPE) : \"suite/x-vnd.test-app\"\n"), std::string::npos);
+  EXPECT_NE(suites.Output.find("        Greeting   B_GET_PROPERTY B_SET_PROPERTY       DIRECT                  CSTR \n"
                             "                   Usage: A text to read and change.\n"),
             std::string::npos);
-  EXPECT_NE(suites.out.find("          shelve   0x53484c56 ('SHLV')"), std::string::npos);
-  EXPECT_NE(suites.out.find("    InternalName   B_GET_PROPERTY"), std::string::npos);
+  EXPECT_NE(suites.Output.find("          shelve   0x53484c56 ('SHLV')"), std::string::npos);
+  EXPECT_NE(suites.Output.find("    InternalName   B_GET_PROPERTY"), std::string::npos);
 }
 
 TEST_F(KalvanectlEndToEnd, ErrorsAndQuit) {
-  Result bad = Ctl({"get", "Name", "of", "Command", "[0", "until", "3]"});
-  EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.err, "kalvanectl: Bad specifier syntax! (could not read \"until\")\n");
-  Result verb = Ctl({"frobnicate"});
-  EXPECT_EQ(verb.err, "kalvanectl: Bad verb (\"frobnicate\")\n");
-  Result none = Ctl({});
-  EXPECT_EQ(none.exitCode, 1);
-  EXPECT_NE(none.err.find("usage: kalvanectl"), std::string::npos);
-  Result help = Ctl({"-h"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("always fills \"data\""), std::string::npos);
+  ProgramResult bad = Ctl({"get", "Name", "of", "Command", "[0", "until", "3]"});
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_EQ(bad.Errors, "kalvanectl: Bad specifier syntax! (could not read \"until\")\n");
+  ProgramResult verb = Ctl({"frobnicate"});
+  EXPECT_EQ(verb.Errors, "kalvanectl: Bad verb (\"frobnicate\")\n");
+  ProgramResult none = Ctl({});
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_NE(none.Errors.find("usage: kalvanectl"), std::string::npos);
+  ProgramResult help = Ctl({"-h"});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Output.find("always fills \"data\""), std::string::npos);
 
-  Result quit = Ctl({"quit"});
-  EXPECT_EQ(quit.exitCode, 0);
-  EXPECT_EQ(quit.out.rfind("Reply BMessage(B_REPLY):\n   \"result\" (B_BOOL_TYPE) : TRUE\n   \"thread\" (B_INT32_TYPE) : ", 0), 0u);
-  EXPECT_EQ(WaitForExit(m_App), 0);
+  ProgramResult quit = Ctl({"quit"});
+  EXPECT_EQ(quit.ExitCode, 0);
+  EXPECT_EQ(quit.Output.rfind("Reply BMessage(B_REPLY):\n   \"result\" (B_BOOL_TYPE) : TRUE\n   \"thread\" (B_INT32_TYPE) : ", 0), 0u);
+  EXPECT_EQ(ExitCodeOrKill(m_App), 0);
   m_App = -1;
 
   // A verb that has to be looked up in the application says so too.
   for (std::vector<std::string> args : {std::vector<std::string>{"get", "Greeting"},
                                         std::vector<std::string>{"shelve"}}) {
-    Result gone = Ctl(args);
-    EXPECT_EQ(gone.exitCode, 1) << args[0];
-    EXPECT_EQ(gone.out, "") << args[0];
-    EXPECT_EQ(gone.err, "kalvanectl: kalvane is not running (nothing listens at " + m_Dir + "/kalvane/socket)\n")
+    ProgramResult gone = Ctl(args);
+    EXPECT_EQ(gone.ExitCode, 1) << args[0];
+    EXPECT_EQ(gone.Output, "") << args[0];
+    EXPECT_EQ(gone.Errors, "kalvanectl: kalvane is not running (nothing listens at " + m_Home.Path("run/kalvane/socket") + ")\n")
         << args[0];
   }
 }

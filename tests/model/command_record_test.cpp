@@ -15,7 +15,7 @@ struct CountedField : Field {
   ~CountedField() override { g_FieldsDestroyed++; }
 };
 
-using CommandRecordTest = WithApp;
+using CommandRecordTest = AppFixture;
 
 TEST_F(CommandRecordTest, NewCommandStartsInEditingAndManual) {
   Command Fresh("Fresh");

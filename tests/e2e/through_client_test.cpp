@@ -2,102 +2,22 @@
 // against a running kalvane in an isolated environment.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "KalvaneSession.h"
 
 namespace {
 
-const std::string kBinDir = KALVANE_BIN_DIR;
-
-struct ClientResult {
-  int m_ExitCode;
-  std::string m_Output;
-};
-
 class ThroughClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(kBinDir + "/kalvane") ||
-        !std::filesystem::exists(kBinDir + "/kalvanectl"))
-      GTEST_SKIP() << "kalvane and kalvanectl are not built";
-    char Template[] = "/tmp/kalvane-client-tests-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    m_Root = Template;
-    for (const char* Variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
-      setenv(Variable, m_Root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (m_Root + "/run").c_str(), 1);
-    mkdir((m_Root + "/run").c_str(), 0700);
-
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, (m_Root + "/stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&Actions, 2, (m_Root + "/stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string Program = kBinDir + "/kalvane";
-    char* Arguments[] = {Program.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&m_AppPid, Program.c_str(), &Actions, nullptr, Arguments, environ), 0);
-    posix_spawn_file_actions_destroy(&Actions);
-    std::string Socket = m_Root + "/run/kalvane/socket";
-    for (int Try = 0; Try < 500 && !std::filesystem::exists(Socket); Try++)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(Socket));
-  }
-
-  void TearDown() override {
-    if (m_AppPid > 0) {
-      Client({"quit"});
-      int Status = 0;
-      for (int Try = 0; Try < 500 && waitpid(m_AppPid, &Status, WNOHANG) == 0; Try++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (kill(m_AppPid, 0) == 0) {
-        kill(m_AppPid, SIGKILL);
-        waitpid(m_AppPid, &Status, 0);
-      }
-    }
-    if (!m_Root.empty()) std::filesystem::remove_all(m_Root);
-  }
+  void SetUp() override { ASSERT_TRUE(m_Session.Start()) << m_Session.Stderr(); }
 
   // Runs kalvanectl with these words and returns its exit code and output.
-  ClientResult Client(std::vector<std::string> Words) {
-    int Pipe[2];
-    EXPECT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-    std::string Program = kBinDir + "/kalvanectl";
-    std::vector<char*> Arguments = {Program.data()};
-    for (std::string& Word : Words) Arguments.push_back(Word.data());
-    Arguments.push_back(nullptr);
-    pid_t Pid = -1;
-    EXPECT_EQ(posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Arguments.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&Actions);
-    close(Pipe[1]);
-    std::string Output;
-    char Buffer[4096];
-    for (ssize_t Size; (Size = read(Pipe[0], Buffer, sizeof(Buffer))) > 0;)
-      Output.append(Buffer, Size);
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Output};
-  }
+  CtlResult Client(const std::vector<std::string>& Words) { return m_Session.Ctl(Words); }
 
-  std::string m_Root;
-  pid_t m_AppPid = -1;
+  KalvaneSession m_Session;
 };
 
 TEST_F(ThroughClient, ApplicationAndUserDataRequestsGetTheirReplies) {
@@ -148,10 +68,10 @@ TEST_F(ThroughClient, ApplicationAndUserDataRequestsGetTheirReplies) {
   for (const auto& Case : Cases) {
     std::string Label;
     for (const std::string& Word : Case.Words) Label += Word + " ";
-    ClientResult Result = Client(Case.Words);
-    EXPECT_EQ(Result.m_ExitCode, Case.ExitCode) << Label;
-    EXPECT_NE(Result.m_Output.find(Case.Output), std::string::npos) << Label << "\n"
-                                                                    << Result.m_Output;
+    CtlResult Result = Client(Case.Words);
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Label;
+    EXPECT_NE(Result.Output.find(Case.Output), std::string::npos) << Label << "\n"
+                                                                    << Result.Output;
   }
 }
 
@@ -205,22 +125,15 @@ TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
   for (const Step& Each : Setup) {
     std::string Label;
     for (const std::string& Word : Each.Words) Label += Word + " ";
-    std::string Output = Client(Each.Words).m_Output;
+    std::string Output = Client(Each.Words).Output;
     EXPECT_NE(Output.find(Each.Output), std::string::npos) << Label << "\n" << Output;
   }
 
   // The family finishes in order: the subsidiary before its ancestor, the
   // child started by the parent's success on its own.
-  auto WaitUntilIdle = [this](const std::string& Name) {
-    for (int Try = 0; Try < 200; Try++) {
-      if (Client({"-o", "get", "Run", "of", "Command", Name}).m_Output == "false\n") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(WaitUntilIdle("Greet"));
-  ASSERT_TRUE(WaitUntilIdle("After"));
-  std::string GreetLog = Client({"-o", "get", "Log", "of", "Command", "Greet"}).m_Output;
+  ASSERT_TRUE(WaitUntilIdle(m_Session, "Greet"));
+  ASSERT_TRUE(WaitUntilIdle(m_Session, "After"));
+  std::string GreetLog = Client({"-o", "get", "Log", "of", "Command", "Greet"}).Output;
   size_t Hello = GreetLog.find("\nHello World\n");
   size_t PartDone = GreetLog.find("Subcommand \"Part\" finished on ");
   size_t GreetDone = GreetLog.find("Command \"Greet\" finished on ");
@@ -229,9 +142,9 @@ TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
   EXPECT_NE(GreetDone, std::string::npos) << GreetLog;
   EXPECT_LT(Hello, PartDone);
   EXPECT_LT(PartDone, GreetDone);
-  EXPECT_NE(Client({"-o", "get", "Log", "of", "Command", "After"}).m_Output.find("\nafter\n"),
+  EXPECT_NE(Client({"-o", "get", "Log", "of", "Command", "After"}).Output.find("\nafter\n"),
             std::string::npos);
-  EXPECT_EQ(Client({"-o", "get", "Log", "of", "Command", "After"}).m_Output, "\n");
+  EXPECT_EQ(Client({"-o", "get", "Log", "of", "Command", "After"}).Output, "\n");
 
   // A long run is stopped; its end is logged with the signal's status.
   const Step Later[] = {
@@ -243,10 +156,10 @@ TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
       {{"delete", "Run", "of", "Command", "Sleeper"}, Ok},
   };
   for (const Step& Each : Later)
-    EXPECT_NE(Client(Each.Words).m_Output.find(Each.Output), std::string::npos) << Each.Words[0];
-  ASSERT_TRUE(WaitUntilIdle("Sleeper"));
+    EXPECT_NE(Client(Each.Words).Output.find(Each.Output), std::string::npos) << Each.Words[0];
+  ASSERT_TRUE(WaitUntilIdle(m_Session, "Sleeper"));
   EXPECT_NE(Client({"-o", "get", "Log", "of", "Command", "Sleeper"})
-                .m_Output.find("It provided an exit code of 143"),
+                .Output.find("It provided an exit code of 143"),
             std::string::npos);
 
   // Renaming takes the subsidiary along; a cancelled edit restores the
@@ -267,43 +180,39 @@ TEST_F(ThroughClient, ACommandsDayFromModelToTrash) {
   for (const Step& Each : Last) {
     std::string Label;
     for (const std::string& Word : Each.Words) Label += Word + " ";
-    std::string Output = Client(Each.Words).m_Output;
+    std::string Output = Client(Each.Words).Output;
     EXPECT_NE(Output.find(Each.Output), std::string::npos) << Label << "\n" << Output;
   }
-  EXPECT_TRUE(std::filesystem::exists(m_Root + "/Trash/files/Later"));
+  EXPECT_TRUE(FileExists(m_Session.TrashDirectory() + "/files/Later"));
 }
 
 // Quitting stops the Commands that still run: their shells get the signal.
 TEST_F(ThroughClient, QuittingStopsRunningCommands) {
-  std::string Stopped = m_Root + "/stopped";
+  std::string Trapped = m_Session.Home() + "/trapped", Stopped = m_Session.Home() + "/stopped";
   const std::vector<std::string> Requests[] = {
       {"create", "Command", "with", "name=Long"},
       {"set", "Template", "of", "Command", "Long", "to",
-       "trap 'echo stopped > " + Stopped + "; exit 3' TERM; sleep 30 & wait"},
+       "trap 'echo stopped > " + Stopped + "; exit 3' TERM; echo > " + Trapped +
+           "; sleep 30 & wait"},
       {"do", "Edit", "of", "Command", "Long"},
       {"do", "Run", "of", "Command", "Long"},
   };
-  for (const auto& Words : Requests) ASSERT_EQ(Client(Words).m_ExitCode, 0) << Words[0];
-  ASSERT_EQ(Client({"-o", "get", "Run", "of", "Command", "Long"}).m_Output, "true\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the shell sets its trap
+  for (const auto& Words : Requests) ASSERT_EQ(Client(Words).ExitCode, 0) << Words[0];
+  ASSERT_EQ(Client({"-o", "get", "Run", "of", "Command", "Long"}).Output, "true\n");
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(Trapped); }));  // the shell has set its trap
 
   Client({"quit"});
-  int Status = 0;
-  for (int Try = 0; Try < 1000 && waitpid(m_AppPid, &Status, WNOHANG) == 0; Try++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  m_AppPid = -1;
-  for (int Try = 0; Try < 200 && !std::filesystem::exists(Stopped); Try++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(std::filesystem::exists(Stopped));
+  EXPECT_EQ(m_Session.WaitForExit(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return FileExists(Stopped); }));
 }
 
 TEST_F(ThroughClient, SuitesOfTheApplicationAndOfACommand) {
-  ASSERT_EQ(Client({"create", "Command", "with", "name=Backup"}).m_ExitCode, 0);
-  std::string App = Client({"getsuites"}).m_Output;
+  ASSERT_EQ(Client({"create", "Command", "with", "name=Backup"}).ExitCode, 0);
+  std::string App = Client({"getsuites"}).Output;
   EXPECT_NE(App.find("\"suites\" (B_STRING_TYPE) : \"suite/vnd.hollins.kalvane.application\""),
             std::string::npos)
       << App;
-  std::string OfCommand = Client({"getsuites", "of", "Command", "0"}).m_Output;
+  std::string OfCommand = Client({"getsuites", "of", "Command", "0"}).Output;
   size_t CommandSuite = OfCommand.find("\"suite/vnd.hollins.kalvane.command\"");
   size_t UserDataSuite = OfCommand.find("\"suite/vnd.hollins.kalvane.userdata\"");
   EXPECT_NE(CommandSuite, std::string::npos) << OfCommand;
