@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/BuiltInModels.h"
 #include "app/DisplayErrorMessage.h"
@@ -32,20 +34,25 @@ void ReportSettingsError(bool DoLoad, status_t Status, const char* Text) {
   DisplayErrorMessage(Text, Status, DoLoad ? "Loading Settings Error" : "Saving Settings Error");
 }
 
-// Every entry of the "Kalvane" folder of one add-on directory, in the
-// folder's own order; whatever does not load is skipped silently.
+// Every entry of the "Kalvane" folder of one add-on directory, in name
+// order (byte order), so that of two Models of the same name the one in
+// the first file wins whatever the file system's order; whatever does not
+// load is skipped silently.
 void LoadModelFilesFrom(KalvaneApp* AppPntr, directory_which Which) {
   std::string AddOnsPath;
   if (find_directory(Which, &AddOnsPath, false) != B_OK) return;
   std::string ModelsPath = AddOnsPath + "/Kalvane";
   DIR* Directory = opendir(ModelsPath.c_str());
   if (Directory == nullptr) return;
+  std::vector<std::string> Names;
   while (dirent* Entry = readdir(Directory)) {
     std::string Name = Entry->d_name;
-    if (Name == "." || Name == "..") continue;
-    AppPntr->LoadSaveSettingsFile(true, true, ModelsPath.c_str(), Name.c_str());
+    if (Name != "." && Name != "..") Names.push_back(Name);
   }
   closedir(Directory);
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Name : Names)
+    AppPntr->LoadSaveSettingsFile(true, true, ModelsPath.c_str(), Name.c_str());
 }
 
 // The first save of a run keeps the file found at start as the backup. It

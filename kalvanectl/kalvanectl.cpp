@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Dump.h"
+#include "ModelTextVerbs.h"
 #include "Parser.h"
 #include "Printer.h"
 #include "Sender.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), stderr);
     return 1;
   }
+  int exitCode = 0;
+  if (RunModelTextVerb(words, &exitCode)) return exitCode;
   CommandLine line;
   std::string error, lookupError;
   VerbLookup lookup = [&line, &lookupError](const std::string& verb, uint32* what) {

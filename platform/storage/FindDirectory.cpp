@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +47,22 @@ status_t UserDirectory(const char* Variable, const char* UnderHome, std::string*
   return B_OK;
 }
 
+// The data directory of the install the running program belongs to: the
+// "share" folder beside the program's own folder, which is where the
+// install (or the build tree) puts it, else the configured one.
+std::string InstallDataDirectory() {
+  char Program[4096];
+  ssize_t Length = readlink("/proc/self/exe", Program, sizeof Program - 1);
+  if (Length > 0) {
+    std::string Folder(Program, (size_t)Length);
+    Folder.erase(Folder.find_last_of('/') + 1);
+    std::string Beside = Folder + "../share";
+    struct stat Info;
+    if (stat(Beside.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode)) return Beside;
+  }
+  return KALVANE_SYSTEM_DATA_DIR;
+}
+
 }  // namespace
 
 status_t find_directory(directory_which which, std::string* path, bool createIt,
@@ -61,7 +78,7 @@ status_t find_directory(directory_which which, std::string* path, bool createIt,
       Status = UserDirectory("XDG_DATA_HOME", ".local/share", &Found);
       break;
     case B_BEOS_ADDONS_DIRECTORY:
-      Found = KALVANE_SYSTEM_DATA_DIR;
+      Found = InstallDataDirectory();
       break;
     case B_COMMON_TEMP_DIRECTORY: {
       const char* Temp = getenv("TMPDIR");

@@ -178,8 +178,9 @@ TEST_F(LoadModels, SetsTheModelSerialEvenWithoutAModelList) {
 }
 
 TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSaved) {
-  // Two Model files in the user's folder define "Shared"; the one the
-  // folder lists first wins. One also tries to replace a built-in Model.
+  // Two Model files in the user's folder define "Shared"; the first by
+  // name wins, whatever order the folder lists them in. One also tries to
+  // replace a built-in Model.
   WriteFile(UserModelsDirectory() + "/one",
                  FlattenToString(ModelList({{"Shared", "from one"}, {"Alert", "impostor"}})));
   WriteFile(UserModelsDirectory() + "/two",
@@ -196,15 +197,6 @@ TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSa
   WriteFile(SettingsPath(),
                  FlattenToString(ModelList({{"Shared", "from settings"}, {"Mine", "user"}})));
 
-  std::string FirstListed;
-  for (const auto& Entry : std::filesystem::directory_iterator(UserModelsDirectory())) {
-    std::string Name = Entry.path().filename();
-    if (Name == "one" || Name == "two") {
-      FirstListed = Name;
-      break;
-    }
-  }
-
   testing::internal::CaptureStderr();
   ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -212,7 +204,7 @@ TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSa
   EXPECT_STREQ(m_App->m_ModelMap.at("Alert")->GetString("Template"),
                "alert --info \"Message Text\"");
   EXPECT_STREQ(m_App->m_ModelMap.at("Shared")->GetString("Template"),
-               ("from " + FirstListed).c_str());
+               "from one");
   EXPECT_TRUE(m_App->m_ModelMap.at("Shared")->GetBool("builtin"));
   EXPECT_FALSE(m_App->m_ModelMap.at("Mine")->GetBool("builtin"));
   EXPECT_EQ(m_App->m_ModelMap.count("Stray") + m_App->m_ModelMap.count("Cut"), 0u);
