@@ -27,8 +27,8 @@ status_t HomeDirectory(std::string* Home) {
   std::vector<char> Buffer(Size > 0 ? (size_t)Size : 16384);
   passwd Entry;
   passwd* Found = nullptr;
-  if (getpwuid_r(geteuid(), &Entry, Buffer.data(), Buffer.size(), &Found) != 0 || Found == nullptr ||
-      Found->pw_dir == nullptr || *Found->pw_dir == 0)
+  if (getpwuid_r(geteuid(), &Entry, Buffer.data(), Buffer.size(), &Found) != 0 ||
+      Found == nullptr || Found->pw_dir == nullptr || *Found->pw_dir == 0)
     return B_ENTRY_NOT_FOUND;
   *Home = Found->pw_dir;
   return B_OK;
