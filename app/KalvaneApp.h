@@ -31,7 +31,7 @@ class KalvaneApp : public BApplication {
   status_t GetSupportedSuites(BMessage* MessagePntr) override;
 
   // --- the loop -----------------------------------------------------------
-  // Defined in app/KalvaneApp.cpp.
+  // Defined in app/KalvaneApp.cpp, but for the getters written here.
   // Quit requests start the shutdown countdown; everything else goes on.
   void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
   void Pulse() override;
@@ -105,7 +105,6 @@ class KalvaneApp : public BApplication {
 };
 
 // The globals and the error reporter are defined in app/KalvaneApp.cpp.
-
 extern KalvaneApp* g_App;
 // -1: running; positive: pulses left before quitting time; 0: quitting time.
 extern int g_QuitCountdown;
