@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/BuiltInModels.h"
-#include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
 #include "app/Resources.h"
 #include "app/SettingsDirectory.h"
@@ -21,14 +20,6 @@
 #include "storage/FindDirectory.h"
 
 namespace {
-
-// Whether this run has saved the settings once (so the file found at start
-// is already in the backup).
-bool g_SettingsSavedSinceLoad = false;
-// Whether the load found a settings file it could not read. The first save
-// then moves that file into the backup, so the backup it replaces, the
-// last good copy, is kept under another name first.
-bool g_SettingsFileUnreadableAtLoad = false;
 
 void ReportSettingsError(bool DoLoad, status_t Status, const char* Text) {
   DisplayErrorMessage(Text, Status, DoLoad ? "Loading Settings Error" : "Saving Settings Error");
@@ -57,9 +48,11 @@ void LoadModelFilesFrom(KalvaneApp* AppPntr, directory_which Which) {
 
 // The first save of a run keeps the file found at start as the backup. It
 // becomes the backup by a second link, so that the settings file itself is
-// whole at every moment; where links are not possible it is renamed.
-void BackUpSettingsFile(int DirectoryFd) {
-  if (g_SettingsFileUnreadableAtLoad)
+// whole at every moment; where links are not possible it is renamed. When
+// that file was unreadable, the backup it replaces, the last good copy, is
+// kept under another name first.
+void BackUpSettingsFile(int DirectoryFd, bool KeepLastGoodBackup) {
+  if (KeepLastGoodBackup)
     renameat(DirectoryFd, kSettingsBackupFileName, DirectoryFd, kSettingsOldBackupFileName);
   auto LinkAsBackup = [DirectoryFd] {
     return linkat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName, 0);
@@ -96,8 +89,8 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     DeleteAllModels();
     DeleteAllCommands();
     DefaultSettings();
-    g_SettingsSavedSinceLoad = false;
-    g_SettingsFileUnreadableAtLoad = false;
+    m_SettingsSavedSinceLoad = false;
+    m_SettingsFileUnreadableAtLoad = false;
   }
 
   // 2. The settings folder.
@@ -129,7 +122,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     snprintf(Text, sizeof Text, "Can't %s settings file \"%s/%s\"", DoLoad ? "read" : "write",
              m_SettingsDirectoryPath.c_str(), FileName);
     ReportSettingsError(DoLoad, Status, Text);
-    if (DoLoad) g_SettingsFileUnreadableAtLoad = true;
+    if (DoLoad) m_SettingsFileUnreadableAtLoad = true;
     close(DirectoryFd);
     return Status;
   }
@@ -137,9 +130,9 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   // 7. The new file takes the place of the settings file, after the first
   // save of the run has kept the old one as the backup.
   if (!DoLoad) {
-    if (!g_SettingsSavedSinceLoad) {
-      BackUpSettingsFile(DirectoryFd);
-      g_SettingsSavedSinceLoad = true;
+    if (!m_SettingsSavedSinceLoad) {
+      BackUpSettingsFile(DirectoryFd, m_SettingsFileUnreadableAtLoad);
+      m_SettingsSavedSinceLoad = true;
     }
     if (renameat(DirectoryFd, kSettingsNewFileName, DirectoryFd, kSettingsFileName) != 0) {
       Status = StatusFromErrno(errno);

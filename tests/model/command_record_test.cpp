@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
-#include "model/SerialNumber.h"
+#include "model/BaseChangeScriptable.h"
 
 namespace {
 
