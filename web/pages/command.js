@@ -1,0 +1,5 @@
+import { el, show } from './dom.js';
+
+export async function commandPage() {
+  show(el('p', {}, 'Coming.'));
+}
