@@ -53,9 +53,9 @@ int64 Number(const std::string& text, int64 fallback) {
 
 }  // namespace
 
-Api::Api(KalvaneLink* link, std::string address, std::string addressFile)
+Api::Api(KalvaneLink* link, bigtime_t editTimeout, std::string address, std::string addressFile)
     : m_Link(link),
-      m_Sessions(link),
+      m_Sessions(link, editTimeout),
       m_Commands(link, &m_Sessions),
       m_Output(link),
       m_Address(std::move(address)),

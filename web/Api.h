@@ -24,7 +24,7 @@
 
 class Api {
  public:
-  Api(KalvaneLink* link, std::string address, std::string addressFile);
+  Api(KalvaneLink* link, bigtime_t editTimeout, std::string address, std::string addressFile);
 
   HttpAnswer Handle(const HttpRequest& request);
   EditSessions& Sessions() { return m_Sessions; }

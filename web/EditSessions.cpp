@@ -107,7 +107,7 @@ bigtime_t EditSessions::Since(const std::string& name) const {
 bigtime_t EditSessions::ExpireIdle(bigtime_t now) {
   bigtime_t next = B_INFINITE_TIMEOUT;
   for (auto it = m_Sessions.begin(); it != m_Sessions.end();) {
-    const bigtime_t due = it->second.lastBeat + kTimeout;
+    const bigtime_t due = it->second.lastBeat + m_Timeout;
     if (due > now) {
       next = std::min(next, due);
       ++it;

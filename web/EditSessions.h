@@ -12,10 +12,8 @@
 
 class EditSessions {
  public:
-  explicit EditSessions(KalvaneLink* link) : m_Link(link) {}
-
-  // Without a heartbeat for this long an edit is cancelled.
-  static constexpr bigtime_t kTimeout = 45'000'000;
+  // Without a heartbeat for timeout an edit is cancelled.
+  EditSessions(KalvaneLink* link, bigtime_t timeout) : m_Link(link), m_Timeout(timeout) {}
 
   // Starts editing the Command, or takes over the edit held for it.
   status_t Start(const std::string& name, std::string* error);
@@ -51,5 +49,6 @@ class EditSessions {
   static std::string Key(const std::string& name);
 
   KalvaneLink* m_Link;
+  bigtime_t m_Timeout;
   std::map<std::string, Session> m_Sessions;  // by name in lower case
 };

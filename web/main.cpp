@@ -27,10 +27,12 @@ extern char** environ;
 namespace {
 
 const char* const kUsage =
-    "usage: kalvane-web [--open]\n"
+    "usage: kalvane-web [--edit-timeout SECONDS] | --open\n"
     "  Serves kalvane's browser front end on 127.0.0.1, on a free port. The\n"
     "  address, with the token that lets a browser in, is written to a file\n"
     "  only you can read.\n"
+    "  --edit-timeout SECONDS  cancels an edit whose page sent no heartbeat\n"
+    "          for that long (default 45)\n"
     "  --open  opens the address of the running kalvane-web in the browser\n"
     "          ($BROWSER, else xdg-open).\n";
 
@@ -108,7 +110,9 @@ int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* 
   }
 }
 
-int Run() {
+constexpr bigtime_t kDefaultEditTimeout = 45'000'000;
+
+int Run(bigtime_t editTimeout) {
   const int stopFd = StopSignals();
   std::string folder, problem;
   AccessToken token;
@@ -126,7 +130,7 @@ int Run() {
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
   const std::string addressFile = address_file_in(folder);
   KalvaneLink link;
-  Api api(&link, address, addressFile);
+  Api api(&link, editTimeout, address, addressFile);
   EventStreams streams(&link);
   HttpServer server(&token, &api, &streams, port,
                     "Open the address written in " + addressFile +
@@ -148,9 +152,18 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--open") == 0) return OpenInBrowser();
-  if (argc > 1) {
-    std::fputs(kUsage, argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-    return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  return Run();
+  long seconds = kDefaultEditTimeout / 1'000'000;
+  char* end = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--edit-timeout") == 0)
+    seconds = std::strtol(argv[2], &end, 10);
+  const bool timeoutGiven = end && *end == '\0' && seconds > 0;
+  if (argc != 1 && !timeoutGiven) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return Run(bigtime_t(seconds) * 1'000'000);
 }

@@ -9,7 +9,7 @@ export function el(tag, attributes = {}, ...children) {
     else if (key === 'class') node.className = val;
     else node.setAttribute(key, val === true ? '' : val);
   }
-  for (const child of children.flat()) {
+  for (const child of children.flat(Infinity)) {
     if (child === undefined || child === null || child === false) continue;
     node.append(child instanceof Node ? child : document.createTextNode(String(child)));
   }
@@ -18,7 +18,7 @@ export function el(tag, attributes = {}, ...children) {
 
 export function show(...nodes) {
   const main = document.getElementById('main');
-  main.replaceChildren(...nodes);
+  main.replaceChildren(...nodes.flat(Infinity).filter((node) => node !== null && node !== undefined && node !== false));
 }
 
 export function setProblem(text) {
