@@ -104,12 +104,15 @@ bigtime_t EditSessions::Since(const std::string& name) const {
   return held == m_Sessions.end() ? 0 : held->second.started;
 }
 
-bigtime_t EditSessions::ExpireIdle(bigtime_t now) {
-  bigtime_t next = B_INFINITE_TIMEOUT;
+bigtime_t EditSessions::Due() const {
+  bigtime_t due = B_INFINITE_TIMEOUT;
+  for (const auto& [name, session] : m_Sessions) due = std::min(due, session.lastBeat + m_Timeout);
+  return due;
+}
+
+void EditSessions::ExpireIdle(bigtime_t now) {
   for (auto it = m_Sessions.begin(); it != m_Sessions.end();) {
-    const bigtime_t due = it->second.lastBeat + m_Timeout;
-    if (due > now) {
-      next = std::min(next, due);
+    if (it->second.lastBeat + m_Timeout > now) {
       ++it;
       continue;
     }
@@ -121,5 +124,4 @@ bigtime_t EditSessions::ExpireIdle(bigtime_t now) {
     if (Cancel(name, &error) != B_OK)
       std::fprintf(stderr, "kalvane-web: cancelling failed: %s\n", error.c_str());
   }
-  return next;
 }

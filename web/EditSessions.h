@@ -35,8 +35,10 @@ class EditSessions {
 
   // When the edit of the Command was started here, or 0.
   bigtime_t Since(const std::string& name) const;
-  // Cancels the edits whose heartbeat stopped; returns when to look next.
-  bigtime_t ExpireIdle(bigtime_t now);
+  // Cancels the edits whose heartbeat stopped.
+  void ExpireIdle(bigtime_t now);
+  // When the next edit is due to expire, or B_INFINITE_TIMEOUT.
+  bigtime_t Due() const;
 
  private:
   struct Session {

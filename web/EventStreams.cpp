@@ -12,7 +12,7 @@ std::string SerialEvent(int32 serial) {
 
 }  // namespace
 
-EventStreams::~EventStreams() { ResumeAll(); }
+EventStreams::~EventStreams() { EndAll(); }
 
 status_t EventStreams::ReadSerial(int32* serial) {
   BMessage request(B_GET_PROPERTY), reply;
@@ -38,6 +38,7 @@ MHD_Response* EventStreams::Open(MHD_Connection* connection, const std::string& 
 
 ssize_t EventStreams::Read(void* cls, uint64_t, char* buffer, size_t size) {
   auto* stream = static_cast<Stream*>(cls);
+  if (stream->owner->m_Ending) return MHD_CONTENT_READER_END_OF_STREAM;
   if (stream->pending.empty()) {
     MHD_suspend_connection(stream->connection);
     stream->suspended = true;
@@ -64,10 +65,13 @@ void EventStreams::Broadcast(const std::string& text) {
   }
 }
 
-void EventStreams::ResumeAll() { Broadcast(""); }
+void EventStreams::EndAll() {
+  m_Ending = true;
+  Broadcast("");
+}
 
-bigtime_t EventStreams::Tick(bigtime_t now) {
-  if (m_Streams.empty()) return B_INFINITE_TIMEOUT;
+void EventStreams::Tick(bigtime_t now) {
+  if (m_Streams.empty()) return;
   if (now >= m_NextWatch) {
     int32 serial;
     if (ReadSerial(&serial) == B_OK && serial != m_Serial) {
@@ -80,5 +84,8 @@ bigtime_t EventStreams::Tick(bigtime_t now) {
     Broadcast(": still here\n\n");
     m_NextKeepAlive = now + kKeepAliveInterval;
   }
-  return std::min(m_NextWatch, m_NextKeepAlive);
+}
+
+bigtime_t EventStreams::Due() const {
+  return m_Streams.empty() ? B_INFINITE_TIMEOUT : std::min(m_NextWatch, m_NextKeepAlive);
 }

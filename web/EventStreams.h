@@ -24,13 +24,16 @@ class EventStreams {
 
   // The response of a new stream on the connection.
   MHD_Response* Open(MHD_Connection* connection, const std::string& lastEventId);
-  // Reads the serial when it is time; returns when to come back.
-  bigtime_t Tick(bigtime_t now);
-  // Lets every waiting stream go, before the server stops.
-  void ResumeAll();
+  // Reads the serial when it is time.
+  void Tick(bigtime_t now);
+  // When Tick has something to do, or B_INFINITE_TIMEOUT.
+  bigtime_t Due() const;
+  // Ends every stream, waiting ones too, before the server stops.
+  void EndAll();
 
  private:
   struct Stream {
+    // The Stream is the response's reader: it reaches its owner through here.
     EventStreams* owner;
     MHD_Connection* connection;
     std::string pending;
@@ -44,6 +47,7 @@ class EventStreams {
 
   KalvaneLink* m_Link;
   std::list<Stream> m_Streams;
+  bool m_Ending = false;
   int32 m_Serial = -1;
   bigtime_t m_NextWatch = 0;
   bigtime_t m_NextKeepAlive = 0;

@@ -98,7 +98,8 @@ HttpServer::HttpServer(const AccessToken* token, Api* api, EventStreams* streams
 
 HttpServer::~HttpServer() {
   if (!m_Daemon) return;
-  m_Streams->ResumeAll();
+  // The library must not stop with a connection suspended.
+  m_Streams->EndAll();
   MHD_run(m_Daemon);
   MHD_stop_daemon(m_Daemon);
 }

@@ -86,8 +86,11 @@ timeval* WaitTime(bigtime_t wait, timeval* time) {
 int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* streams) {
   for (;;) {
     const bigtime_t now = system_time();
-    const bigtime_t due = std::min(sessions->ExpireIdle(now), streams->Tick(now));
-    MHD_run(daemon);  // takes up the streams the tick resumed
+    sessions->ExpireIdle(now);
+    streams->Tick(now);
+    MHD_run(daemon);  // takes up the streams the tick resumed, and new requests
+    // Asked only now: the requests just taken may have opened edits or streams.
+    const bigtime_t due = std::min(sessions->Due(), streams->Due());
     fd_set readable, writable, failed;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
@@ -95,7 +98,7 @@ int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* 
     MHD_socket highest = stopFd;
     FD_SET(stopFd, &readable);
     MHD_get_fdset(daemon, &readable, &writable, &failed, &highest);
-    bigtime_t wait = due == B_INFINITE_TIMEOUT ? due : due - now;
+    bigtime_t wait = due == B_INFINITE_TIMEOUT ? due : due - system_time();
     MHD_UNSIGNED_LONG_LONG milliseconds;
     if (MHD_get_timeout(daemon, &milliseconds) == MHD_YES)
       wait = std::min<bigtime_t>(wait, bigtime_t(milliseconds) * 1000);

@@ -158,5 +158,32 @@ class Security(unittest.TestCase):
         self.assertEqual(s.http("GET", "/api/commands")[0], 200)
 
 
+
+def read_until(stream, done):
+    """What the stream sent until done(text) holds; the socket's timeout is the watchdog."""
+    received = b""
+    while not done(received):
+        chunk = stream.recv(4096)
+        if not chunk:
+            raise AssertionError(f"the stream ended after {received!r}")
+        received += chunk
+    return received
+
+
+class Events(unittest.TestCase):
+    def test_a_page_listening_gets_changes_and_does_not_hold_up_a_stop(self):
+        with WebSession(BIN_DIR) as s:
+            with socket.create_connection(("127.0.0.1", s.port), timeout=10) as stream:
+                stream.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{s.port}\r\n"
+                               f"Cookie: kalvane_web={s.token}\r\n\r\n".encode())
+                first = read_until(stream, lambda text: b"data: " in text)
+                serial = first.split(b"id: ")[1].split(b"\n")[0]
+                s.ctl("create", "Command", "with", "name=Changed")
+                later = read_until(stream, lambda text: b"id: " in text)
+                self.assertNotIn(b"id: " + serial + b"\n", later)
+                s.web.terminate()
+                self.assertEqual(s.web.wait(timeout=20), 0)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
