@@ -134,4 +134,7 @@ class Command : public BaseChangeScriptable {
   CronBitset m_TriggerCronBits;  // meaningful only for TRG_CRON
   bool m_TriggerNamedCommandHasFinished = false;
   TriggerTypeEnum m_TriggerType = TRG_MANUAL;
+  // The name under which the application's Trigger index holds this
+  // Command; empty when it holds it not.
+  std::string m_TriggerIndexKey;
 };
