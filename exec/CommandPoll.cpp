@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
+#include "exec/CronNextStart.h"
 #include "exec/CurrentTimeAsString.h"
 #include "exec/ExitStatusFromWait.h"
 #include "model/Command.h"
@@ -80,11 +81,6 @@ static void PollWaitSubsidiary(Command& Waiting) {
   Waiting.ChangeHappened(false);
 }
 
-static bool SameMinute(const tm& A, const tm& B) {
-  return A.tm_min == B.tm_min && A.tm_hour == B.tm_hour && A.tm_mday == B.tm_mday &&
-         A.tm_mon == B.tm_mon && A.tm_year == B.tm_year && A.tm_isdst == B.tm_isdst;
-}
-
 static bool NeverStarted(const tm& LastStart) {
   return LastStart.tm_year == 0 && LastStart.tm_min == 0 && LastStart.tm_hour == 0 &&
          LastStart.tm_mday == 0 && LastStart.tm_mon == 0;
@@ -100,7 +96,7 @@ static bool TriggerFired(Command& Ready, const tm* CurrentTime) {
     case TRG_CRON:
       // At most once in a local minute; the repeated hour when daylight
       // saving ends differs in its flag.
-      return CurrentTime != nullptr && !SameMinute(*CurrentTime, Ready.m_LastRunStartTime) &&
+      return CurrentTime != nullptr && !SameLocalMinute(*CurrentTime, Ready.m_LastRunStartTime) &&
              Ready.m_TriggerCronBits.TimeMatches(CurrentTime);
     case TRG_REBOOT:
       return NeverStarted(Ready.m_LastRunStartTime);
