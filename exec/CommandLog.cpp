@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/KalvaneApp.h"
 #include "model/Command.h"
 
 static const int32 MAX_LOG_LENGTH = 2000000;
@@ -27,6 +28,8 @@ void Command::AppendLogText(const char* AddText, int32 AddLength) {
       OwnerPntr->m_LogFile = -1;
     }
   }
+
+  if (g_App != nullptr) g_App->LogReceived(*OwnerPntr, AddText, AddLength);
 
   // Memory keeps the earliest text up to the cap.
   std::string& Log = OwnerPntr->m_LogAccumulated;

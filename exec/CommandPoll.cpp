@@ -1,4 +1,5 @@
 // The poll: one step of a Command's run state machine per pulse.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +22,16 @@ static void StartChildren(Command& Parent) {
 // Moves a chunk of output into the log; once the output has ended,
 // collects the shell's status.
 static void PollRunning(Command& Running) {
+  if (Running.m_KillAt != 0 && Running.m_ChildProcessID > 0 && system_time() >= Running.m_KillAt) {
+    kill(-Running.m_ChildProcessID, SIGKILL);
+    Running.m_KillAt = 0;
+  }
   int& ReadEnd = Running.m_PipeStdOutFromChild[0];
   if (ReadEnd != -1) {
     char Buffer[READ_CHUNK_SIZE];
     ssize_t Count = read(ReadEnd, Buffer, sizeof(Buffer));
     if (Count > 0) {
+      Running.m_RunOutputBytes += Count;
       Running.AppendLogText(Buffer, static_cast<int32>(Count));
       return;
     }
@@ -78,6 +84,8 @@ static void PollWaitSubsidiary(Command& Waiting) {
     Waiting.m_LogFile = -1;
   }
   Waiting.m_CommandState = CS_READY_TO_RUN;
+  Waiting.m_KillAt = 0;
+  if (g_App != nullptr) g_App->RunEnded(Waiting);
   Waiting.ChangeHappened(false);
 }
 

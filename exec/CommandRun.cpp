@@ -36,6 +36,10 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
   }
   status_t Code = RunCommand(ErrorTextPntr, ErrorTextSize);
   if (Code != B_OK) return Code;
+  m_StopRequested = false;
+  m_KillAt = 0;
+  m_RunOutputBytes = 0;
+  if (g_App != nullptr) g_App->RunStarted(*this);
 
   // A top-level run opens with a rule; a subsidiary's entry sits inside
   // its ancestor's.

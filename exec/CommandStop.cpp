@@ -26,8 +26,17 @@ status_t Command::StopCommand(char* ErrorTextPntr, int ErrorTextSize) {
     if (Code != B_OK) return Code;
   }
   snprintf(ErrorTextPntr, ErrorTextSize, "StopCommand: Unable to stop Command \"%s\".", Name());
+  m_StopRequested = true;
   // No process of its own while it waits for its subsidiaries.
   if (m_ChildProcessID == -1) return B_OK;
   if (kill(-m_ChildProcessID, SIGTERM) != 0) return StatusFromErrno(errno);
+  // A shell stopped by job control would not see SIGTERM until continued.
+  kill(-m_ChildProcessID, SIGCONT);
   return B_OK;
+}
+
+void Command::KillAfterGrace(bigtime_t KillAt) {
+  m_KillAt = KillAt;
+  for (Command* ChildPntr : m_CommandChildren)
+    if (ChildPntr->IsSubsidiary()) ChildPntr->KillAfterGrace(KillAt);
 }

@@ -132,6 +132,7 @@ void RunHistory::Load(const std::string& Path) {
   if (!ReadWholeFile(Path, &Bytes, &Status)) {
     if (Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
     m_FileSize = 0;
+    OpenForAppending();
     return;
   }
   size_t GoodEnd = 0;
@@ -143,6 +144,8 @@ void RunHistory::Load(const std::string& Path) {
     m_Damaged = true;
   }
   m_FileSize = int64(Bytes.size());
+  // Open from the start, so that runs cost one write each and no open.
+  OpenForAppending();
   int64 Compacted = 0;
   for (const auto& [Name, Runs] : m_Runs)
     Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs.size() * RUN_SIZE);

@@ -79,6 +79,9 @@ class Command : public BaseChangeScriptable {
   status_t StopRun(char* ErrorTextPntr, int ErrorTextSize);
   status_t RunCommand(char* ErrorTextPntr, int ErrorTextSize);
   status_t StopCommand(char* ErrorTextPntr, int ErrorTextSize);
+  // A stopped run still going at KillAt (system_time) has its process
+  // group, and its subsidiaries', killed by the poll.
+  void KillAfterGrace(bigtime_t KillAt);
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
   // Adds to the log (the ancestor's for a subsidiary); a negative length
@@ -117,5 +120,10 @@ class Command : public BaseChangeScriptable {
   std::string m_Trigger;
   CronBitset m_TriggerCronBits;  // meaningful only for TRG_CRON
   bool m_TriggerNamedCommandHasFinished = false;
+  // The current run: asked to stop; when a stopped run that has not ended
+  // gets SIGKILL (system_time, 0 for never); what its shell printed.
+  bool m_StopRequested = false;
+  bigtime_t m_KillAt = 0;
+  int64 m_RunOutputBytes = 0;
   TriggerTypeEnum m_TriggerType = TRG_MANUAL;
 };

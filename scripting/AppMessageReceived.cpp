@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
+#include "scripting/StatusSuite.h"
 #include "scripting/AppScriptingOperations.h"
 #include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
@@ -78,6 +79,7 @@ status_t DispatchAppProperty(KalvaneApp* AppPntr, const ScriptingRequest& Reques
 }  // namespace
 
 void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
+  if (AppStatusRequestReceived(this, MessagePntr)) return;
   // A request without specifiers, or for a property of no row, is the
   // platform's.
   InnermostSpecifier Specifier;

@@ -6,6 +6,7 @@
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
 #include "scripting/ScriptingSkeleton.h"
+#include "scripting/StatusSuite.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void DispatchCommandProperty(Command* CommandPntr, PropertyNumbersEnum Property,
 }  // namespace
 
 void Command::MessageReceived(BMessage* MessagePntr) {
+  if (CommandStatusRequestReceived(this, MessagePntr)) return;
   InnermostSpecifier Specifier;
   if (!ReadOwnScriptingRequest(MessagePntr, g_CommandScriptingPropertyList,
                                g_PropertyNames[PN_COMMAND], &Specifier)) {

@@ -8,6 +8,7 @@
 #include "model/BaseChangeScriptable.h"
 #include "model/Command.h"
 #include "model/Field.h"
+#include "scripting/StatusSuite.h"
 #include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingReply.h"
@@ -63,7 +64,8 @@ BHandler* KalvaneApp::ResolveSpecifier(BMessage* MessagePntr, int32 Index,
     }
   }
   if (Index == 0 &&
-      IsItOurScriptingCommand(g_AppScriptingPropertyList, PropertyNamePntr, SpecificationKind))
+      (IsItOurScriptingCommand(g_AppScriptingPropertyList, PropertyNamePntr, SpecificationKind) ||
+       IsItOurScriptingCommand(g_StatusAppPropertyList, PropertyNamePntr, SpecificationKind)))
     return this;
   return BApplication::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr, SpecificationKind,
                                         PropertyNamePntr);
@@ -108,7 +110,9 @@ BHandler* Command::ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage
     }
   }
   if (Index == 0 &&
-      IsItOurScriptingCommand(g_CommandScriptingPropertyList, PropertyNamePntr, SpecificationKind))
+      (IsItOurScriptingCommand(g_CommandScriptingPropertyList, PropertyNamePntr,
+                               SpecificationKind) ||
+       IsItOurScriptingCommand(g_StatusCommandPropertyList, PropertyNamePntr, SpecificationKind)))
     return this;
   return BaseChangeScriptable::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr,
                                                 SpecificationKind, PropertyNamePntr);

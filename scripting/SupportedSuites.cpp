@@ -9,6 +9,7 @@
 #include "model/Command.h"
 #include "model/Field.h"
 #include "scripting/PropertyTables.h"
+#include "scripting/StatusSuite.h"
 
 namespace {
 
@@ -25,18 +26,21 @@ status_t AddSuite(BMessage* MessagePntr, const char* SuiteName, const property_i
 
 }  // namespace
 
+// The status suite comes after all of the object's original suites.
 status_t KalvaneApp::GetSupportedSuites(BMessage* MessagePntr) {
   status_t Status =
       AddSuite(MessagePntr, "suite/vnd.hollins.kalvane.application", g_AppScriptingPropertyList);
+  if (Status == B_OK) Status = BApplication::GetSupportedSuites(MessagePntr);
   if (Status != B_OK) return Status;
-  return BApplication::GetSupportedSuites(MessagePntr);
+  return AddSuite(MessagePntr, g_StatusSuiteName, g_StatusAppPropertyList);
 }
 
 status_t Command::GetSupportedSuites(BMessage* MessagePntr) {
   status_t Status =
       AddSuite(MessagePntr, "suite/vnd.hollins.kalvane.command", g_CommandScriptingPropertyList);
+  if (Status == B_OK) Status = BaseChangeScriptable::GetSupportedSuites(MessagePntr);
   if (Status != B_OK) return Status;
-  return BaseChangeScriptable::GetSupportedSuites(MessagePntr);
+  return AddSuite(MessagePntr, g_StatusSuiteName, g_StatusCommandPropertyList);
 }
 
 status_t Field::GetSupportedSuites(BMessage* MessagePntr) {

@@ -1,5 +1,13 @@
 #include "app/HeldRequests.h"
 
+namespace {
+
+// As for any scripting reply: a client that does not take it in time
+// loses it.
+const bigtime_t kReplyTimeout = 500000;
+
+}  // namespace
+
 void HeldRequests::Hold(std::unique_ptr<BMessage> request, bigtime_t deadline) {
   m_Held.emplace(deadline, std::move(request));
 }
@@ -30,5 +38,5 @@ bigtime_t HeldRequests::NextDeadline() const {
 void HeldRequests::Answer(BMessage& request, const ReplyMaker& makeReply) {
   BMessage reply(B_REPLY);
   makeReply(request, &reply);
-  request.SendReply(&reply);
+  request.SendReply(&reply, nullptr, kReplyTimeout);
 }

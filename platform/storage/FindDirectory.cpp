@@ -60,6 +60,9 @@ status_t find_directory(directory_which which, std::string* path, bool createIt,
     case B_USER_ADDONS_DIRECTORY:
       Status = UserDirectory("XDG_DATA_HOME", ".local/share", &Found);
       break;
+    case B_USER_VAR_DIRECTORY:
+      Status = UserDirectory("XDG_STATE_HOME", ".local/state", &Found);
+      break;
     case B_BEOS_ADDONS_DIRECTORY:
       Found = KALVANE_SYSTEM_DATA_DIR;
       break;

@@ -10,6 +10,7 @@ enum directory_which {
   B_USER_ADDONS_DIRECTORY,    // $XDG_DATA_HOME, else $HOME/.local/share
   B_BEOS_ADDONS_DIRECTORY,    // the install's data directory
   B_COMMON_TEMP_DIRECTORY,    // $TMPDIR, else /tmp
+  B_USER_VAR_DIRECTORY,       // $XDG_STATE_HOME, else $HOME/.local/state
   B_TRASH_DIRECTORY,          // the Trash files/ folder serving volumePath
 };
 
