@@ -70,11 +70,12 @@ void KalvaneApp::AddChangesSince(int32 Since, BMessage* ReplyPntr) const {
 }
 
 void KalvaneApp::ReleaseChangesRequests(bigtime_t Now, bool All) {
+  // A request is held only with its serial, stored back as an int32.
   auto Ready = [this](const BMessage& Request) {
-    return Request.GetInt32("serial", 0) != m_ChangeSerial;
+    return Request.GetInt32("held since", 0) != m_ChangeSerial;
   };
   auto MakeReply = [this](const BMessage& Request, BMessage* Reply) {
-    AddChangesSince(Request.GetInt32("serial", 0), Reply);
+    AddChangesSince(Request.GetInt32("held since", 0), Reply);
   };
   if (All)
     m_HeldChangesRequests.ReleaseAll(MakeReply);

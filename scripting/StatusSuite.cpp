@@ -1,6 +1,8 @@
 // The status suite's answers, for Commands and for the application.
 #include "scripting/StatusSuite.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -26,13 +28,25 @@ const bigtime_t LONGEST_CHANGES_TIMEOUT = 300000000;
 const char* const STATE_WORDS[CS_MAX] = {"ready", "running", "waiting", "editing"};
 const char* const TRIGGER_KIND_WORDS[TRG_MAX] = {"cron", "command", "launch", "manual"};
 
-// An integer field given as int32 or int64 (kalvanectl types a plain
-// number as int32); false when absent.
+// An integer field given as int64, int32 or a decimal string (hey sends
+// "count=5" as the string "5"); false when absent or not a number.
 bool FindInteger(const BMessage& Message, const char* Name, int64* ValuePntr) {
+  int64 Large = 0;
   int32 Small = 0;
-  if (Message.FindInt64(Name, ValuePntr) == B_OK) return true;
-  if (Message.FindInt32(Name, &Small) != B_OK) return false;
-  *ValuePntr = Small;
+  const char* Text = nullptr;
+  if (Message.FindInt64(Name, &Large) == B_OK) {
+    *ValuePntr = Large;
+  } else if (Message.FindInt32(Name, &Small) == B_OK) {
+    *ValuePntr = Small;
+  } else if (Message.FindString(Name, &Text) == B_OK) {
+    char* End = nullptr;
+    errno = 0;
+    long long Parsed = strtoll(Text, &End, 10);
+    if (End == Text || *End != 0 || errno != 0) return false;
+    *ValuePntr = Parsed;
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -135,11 +149,13 @@ bool HoldChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
                  static_cast<long long>(LONGEST_CHANGES_TIMEOUT), static_cast<long long>(Timeout));
     return false;
   }
-  int32 Since = 0;
-  bool HasSerial = Request.MessagePntr->FindInt32("serial", &Since) == B_OK;
+  int64 Given = 0;
+  bool HasSerial = FindInteger(*Request.MessagePntr, "serial", &Given);
+  int32 Since = static_cast<int32>(Given);
   if (HasSerial && Since == AppPntr->m_ChangeSerial && Timeout > 0 &&
       AppPntr->CurrentMessage() == Request.MessagePntr) {
     std::unique_ptr<BMessage> Held(AppPntr->DetachCurrentMessage());
+    Held->AddInt32("held since", Since);
     AppPntr->m_HeldChangesRequests.Hold(std::move(Held), system_time() + Timeout);
     return true;
   }
