@@ -1,14 +1,13 @@
 // The registry of all Commands, ordered by name without regard to letter
-// case, and the application's change serial.
+// case, the recomputing of their relations from the Triggers, and the
+// application's change serial.
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
-#include "model/SerialNumber.h"
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
   if (NamePntr == nullptr) return nullptr;
@@ -108,6 +107,34 @@ void KalvaneApp::DeleteAllCommands() {
     delete CommandPntr;
   }
   m_CommandMap.clear();
+}
+
+void KalvaneApp::RecalculateAncestry() {
+  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryReset();
+  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
+
+  // Orphaned subsidiaries are destroyed; their subsidiary children then
+  // become orphans in turn, so the pass starts again after each one.
+  bool Restart = true;
+  while (Restart) {
+    Restart = false;
+    const int MaximumDepth = static_cast<int>(m_CommandMap.size());
+    for (auto& [Name, CommandPntr] : m_CommandMap) {
+      if (!CommandPntr->IsSubsidiary() || CommandPntr->AncestryUpdateAncestry(MaximumDepth))
+        continue;
+      Command* OrphanPntr = CommandPntr;
+      char Text[200];
+      snprintf(Text, sizeof(Text),
+               "Deleting unexpectedly orphaned subsidiary Command named \"%s\"",
+               OrphanPntr->Name());
+      DisplayErrorMessage(Text, B_MISMATCHED_VALUES, "RecalculateAncestry");
+      InternalRemoveCommandGuts(OrphanPntr);
+      delete OrphanPntr;
+      ChangeHappened(true);
+      Restart = true;
+      break;
+    }
+  }
 }
 
 void KalvaneApp::ChangeHappened(bool SettingsAffected) {

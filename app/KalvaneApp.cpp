@@ -1,23 +1,28 @@
-// The application object: construction and destruction, the pulse, and the
-// shutdown sequence that quit requests start.
+// The application object: construction and destruction, the pulse, the
+// shutdown sequence that quit requests start, the About box, and the
+// reporter of background failures.
 
 #include "app/KalvaneApp.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 
+#include "app/Alert.h"
 #include "app/SettingsDirectory.h"
-#include "model/SerialNumber.h"
+#include "scripting/UsageListing.h"
+#include "support/Errors.h"
 
 KalvaneApp* g_App = nullptr;
 int g_QuitCountdown = -1;
 bool g_SettingsNeedSaving = false;
 
 namespace {
-constexpr bigtime_t PULSE_INTERVAL = 200000;
-constexpr int QUIT_COUNTDOWN_START = 5;
-constexpr bigtime_t QUIT_REPLY_TIMEOUT = 500000;
-constexpr bigtime_t LEAST_TIME_BETWEEN_SAVES = 60000000;
+constexpr bigtime_t kPulseInterval = 200000;
+constexpr int kQuitCountdownStart = 5;
+constexpr bigtime_t kQuitReplyTimeout = 500000;
+constexpr bigtime_t kLeastTimeBetweenSaves = 60000000;
 }  // namespace
 
 KalvaneApp::KalvaneApp()
@@ -37,7 +42,7 @@ KalvaneApp::~KalvaneApp() {
 }
 
 void KalvaneApp::ReadyToRun() {
-  SetPulseRate(PULSE_INTERVAL);
+  SetPulseRate(kPulseInterval);
 }
 
 void KalvaneApp::Pulse() {
@@ -51,7 +56,7 @@ void KalvaneApp::Pulse() {
   ReleaseChangesRequests(system_time(), false);
 
   if (g_SettingsNeedSaving &&
-      system_time() - m_TimeSettingsWereLastSaved > LEAST_TIME_BETWEEN_SAVES) {
+      system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
     m_LastPulseSaveFailed = LoadSaveSettings(false) != B_OK;
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();
@@ -90,7 +95,7 @@ void KalvaneApp::ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed) {
   BMessage Reply(B_REPLY);
   Reply.AddBool("result", QuitAllowed);
   Reply.AddInt32("thread", Thread());
-  RequestPntr->SendReply(&Reply, this, QUIT_REPLY_TIMEOUT);
+  RequestPntr->SendReply(&Reply, this, kQuitReplyTimeout);
 }
 
 void KalvaneApp::DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) {
@@ -109,7 +114,7 @@ void KalvaneApp::DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) {
 }
 
 void KalvaneApp::StartShutdownSequence() {
-  g_QuitCountdown = QUIT_COUNTDOWN_START;
+  g_QuitCountdown = kQuitCountdownStart;
   fputs("QORVKalvane shutdown sequence started.\n", stderr);
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     if (!CommandPntr->IsRunningOrWaiting()) continue;
@@ -119,4 +124,33 @@ void KalvaneApp::StartShutdownSequence() {
     StopRequest.AddSpecifier("Command", Name);
     PostMessage(&StopRequest);
   }
+}
+
+void KalvaneApp::AboutRequested() {
+  // The About box shows the introduction of the usage listing.
+  std::ostringstream Introduction;
+  PrintUsage(Introduction, 0, false);
+  std::string Text = Introduction.str();
+  while (!Text.empty() && isspace(static_cast<unsigned char>(Text.back()))) Text.pop_back();
+
+  constexpr char kEscapeKey = 0x1B;
+  BAlert About("About", Text.c_str(), "Done", nullptr, nullptr, B_INFO_ALERT);
+  About.SetShortcut(0, kEscapeKey);
+  About.Go();  // returns at once
+}
+
+void DisplayErrorMessage(const char* MessageString, int ErrorNumber, const char* TitleString) {
+  if (TitleString == nullptr) TitleString = "QORVKalvane Error Message";
+  if (MessageString == nullptr)
+    MessageString = ErrorNumber == 0 ? "No error, no message, why bother?" : "Something went wrong";
+
+  char Text[2524];
+  if (ErrorNumber != 0) {
+    snprintf(Text, sizeof(Text), "%s, error code $%X/%d (%s) has occurred.", MessageString,
+             static_cast<unsigned>(ErrorNumber), ErrorNumber,
+             StatusText(ErrorNumber).c_str());
+    MessageString = Text;
+  }
+  fprintf(stderr, "%s: %s\n", TitleString, MessageString);
+  fflush(stderr);
 }

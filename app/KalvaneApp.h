@@ -21,16 +21,20 @@ typedef std::map<const char*, BMessage*, LessThanCharStringStruct> ModelMap;
 
 class KalvaneApp : public BApplication {
  public:
+  // Defined in app/KalvaneApp.cpp.
   KalvaneApp();
   ~KalvaneApp() override;
 
   // --- scripting ----------------------------------------------------------
+  // Defined in scripting/AppMessageReceived.cpp, scripting/ResolveSpecifier.cpp
+  // and scripting/SupportedSuites.cpp.
   void MessageReceived(BMessage* MessagePntr) override;
   BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
                              int32 SpecificationKind, const char* PropertyNamePntr) override;
   status_t GetSupportedSuites(BMessage* MessagePntr) override;
 
   // --- the loop -----------------------------------------------------------
+  // Defined in app/KalvaneApp.cpp, but for the getters written here.
   // Quit requests start the shutdown countdown; everything else goes on.
   void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
   void Pulse() override;
@@ -43,6 +47,7 @@ class KalvaneApp : public BApplication {
   }
 
   // --- the registry -------------------------------------------------------
+  // Defined in app/CommandRegistry.cpp.
   Command* InternalFindCommand(const char* NamePntr) const;
   bool DoesNamedCommandExist(const char* NamePntr) const;
   void InternalAddCommand(Command* CommandPntr);
@@ -58,6 +63,7 @@ class KalvaneApp : public BApplication {
   void RecalculateAncestry();
 
   // --- settings -----------------------------------------------------------
+  // Defined in app/Settings.cpp; LoadSaveSettingsFile in app/SettingsFile.cpp.
   status_t LoadSaveSettings(bool DoLoad);
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
@@ -83,10 +89,12 @@ class KalvaneApp : public BApplication {
   void AddChangesSince(int32 Since, BMessage* ReplyPntr) const;
 
   // --- Models -------------------------------------------------------------
+  // Defined in app/Models.cpp.
   void LoadModels(const BMessage* MessagePntr, bool BuiltIn);
   void DeleteAllModels();
   void UpdateWithNewerModels();
 
+  // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
   CommandMap m_CommandMap;  // owning
   ModelMap m_ModelMap;      // owning
@@ -106,7 +114,7 @@ class KalvaneApp : public BApplication {
   HeldRequests m_HeldChangesRequests;
 
  private:
-  // Shutdown steps of the pulse and of a quit request.
+  // Shutdown steps of the pulse and of a quit request; in app/KalvaneApp.cpp.
   void QuitCountdownStep();
   void StartShutdownSequence();
   void ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed);
@@ -115,10 +123,22 @@ class KalvaneApp : public BApplication {
   // call in progress, and how deeply such calls are nested.
   std::vector<Command*> m_FamilyBeingAdded;
   int m_AddNesting = 0;
+
+  // Whether this run has saved the settings once (so the file found at
+  // start is already in the backup), and whether the load found a settings
+  // file it could not read.
+  bool m_SettingsSavedSinceLoad = false;
+  bool m_SettingsFileUnreadableAtLoad = false;
 };
 
+// The globals and the error reporter are defined in app/KalvaneApp.cpp.
 extern KalvaneApp* g_App;
 // -1: running; positive: pulses left before quitting time; 0: quitting time.
 extern int g_QuitCountdown;
 // Set when a change must reach the settings file; cleared by the pulse's save.
 extern bool g_SettingsNeedSaving;
+
+// Reports a background failure as one line on standard error. A null
+// TitleString or MessageString takes a default text; a nonzero ErrorNumber
+// adds the code in hexadecimal, decimal and as a description.
+void DisplayErrorMessage(const char* MessageString, int ErrorNumber, const char* TitleString);

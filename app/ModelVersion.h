@@ -11,5 +11,5 @@ inline constexpr const char* kOriginalModelKey = "Original Model";
 
 // The version inside a Model archive: the second "result" string of its
 // first "UserData" entry whose key is exactly "Original Model" (letter
-// case counts); empty when there is none.
+// case counts); empty when there is none. Defined in app/Models.cpp.
 std::string ModelArchiveVersion(const BMessage* ModelPntr);

@@ -11,7 +11,8 @@ void KalvaneApp::LoadRunHistory() {
   std::string StateFolder;
   if (find_directory(B_USER_VAR_DIRECTORY, &StateFolder, false) != B_OK) return;
   m_RunHistory.Load(JoinPath(JoinPath(StateFolder, "QORVKalvane"), "History"));
-  m_RunHistory.KeepOnly([this](const std::string& Name) { return DoesNamedCommandExist(Name.c_str()); });
+  m_RunHistory.KeepOnly(
+      [this](const std::string& Name) { return DoesNamedCommandExist(Name.c_str()); });
 }
 
 static int64 OutputOffset(const KalvaneApp& App, const Command& Owner) {
@@ -21,7 +22,7 @@ static int64 OutputOffset(const KalvaneApp& App, const Command& Owner) {
 
 static const Command& LogOwner(const Command& Logging) {
   return Logging.IsSubsidiary() && Logging.m_CommandAncestor != nullptr ? *Logging.m_CommandAncestor
-                                                                       : Logging;
+                                                                        : Logging;
 }
 
 void KalvaneApp::RunStarted(Command& Started) {

@@ -6,12 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/BuiltInModels.h"
-#include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
 #include "app/Resources.h"
 #include "app/SettingsDirectory.h"
@@ -20,39 +21,38 @@
 
 namespace {
 
-// Whether this run has saved the settings once (so the file found at start
-// is already in the backup).
-bool g_SettingsSavedSinceLoad = false;
-// Whether the load found a settings file it could not read. The first save
-// then moves that file into the backup, so the backup it replaces, the
-// last good copy, is kept under another name first.
-bool g_SettingsFileUnreadableAtLoad = false;
-
 void ReportSettingsError(bool DoLoad, status_t Status, const char* Text) {
   DisplayErrorMessage(Text, Status, DoLoad ? "Loading Settings Error" : "Saving Settings Error");
 }
 
-// Every entry of the "Kalvane" folder of one add-on directory, in the
-// folder's own order; whatever does not load is skipped silently.
+// Every entry of the "Kalvane" folder of one add-on directory, in name
+// order (byte order), so that of two Models of the same name the one in
+// the first file wins whatever the file system's order; whatever does not
+// load is skipped silently.
 void LoadModelFilesFrom(KalvaneApp* AppPntr, directory_which Which) {
   std::string AddOnsPath;
   if (find_directory(Which, &AddOnsPath, false) != B_OK) return;
   std::string ModelsPath = AddOnsPath + "/Kalvane";
   DIR* Directory = opendir(ModelsPath.c_str());
   if (Directory == nullptr) return;
+  std::vector<std::string> Names;
   while (dirent* Entry = readdir(Directory)) {
     std::string Name = Entry->d_name;
-    if (Name == "." || Name == "..") continue;
-    AppPntr->LoadSaveSettingsFile(true, true, ModelsPath.c_str(), Name.c_str());
+    if (Name != "." && Name != "..") Names.push_back(Name);
   }
   closedir(Directory);
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Name : Names)
+    AppPntr->LoadSaveSettingsFile(true, true, ModelsPath.c_str(), Name.c_str());
 }
 
 // The first save of a run keeps the file found at start as the backup. It
 // becomes the backup by a second link, so that the settings file itself is
-// whole at every moment; where links are not possible it is renamed.
-void BackUpSettingsFile(int DirectoryFd) {
-  if (g_SettingsFileUnreadableAtLoad)
+// whole at every moment; where links are not possible it is renamed. When
+// that file was unreadable, the backup it replaces, the last good copy, is
+// kept under another name first.
+void BackUpSettingsFile(int DirectoryFd, bool KeepLastGoodBackup) {
+  if (KeepLastGoodBackup)
     renameat(DirectoryFd, kSettingsBackupFileName, DirectoryFd, kSettingsOldBackupFileName);
   auto LinkAsBackup = [DirectoryFd] {
     return linkat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName, 0);
@@ -89,8 +89,8 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     DeleteAllModels();
     DeleteAllCommands();
     DefaultSettings();
-    g_SettingsSavedSinceLoad = false;
-    g_SettingsFileUnreadableAtLoad = false;
+    m_SettingsSavedSinceLoad = false;
+    m_SettingsFileUnreadableAtLoad = false;
   }
 
   // 2. The settings folder.
@@ -122,7 +122,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     snprintf(Text, sizeof Text, "Can't %s settings file \"%s/%s\"", DoLoad ? "read" : "write",
              m_SettingsDirectoryPath.c_str(), FileName);
     ReportSettingsError(DoLoad, Status, Text);
-    if (DoLoad) g_SettingsFileUnreadableAtLoad = true;
+    if (DoLoad) m_SettingsFileUnreadableAtLoad = true;
     close(DirectoryFd);
     return Status;
   }
@@ -130,9 +130,9 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   // 7. The new file takes the place of the settings file, after the first
   // save of the run has kept the old one as the backup.
   if (!DoLoad) {
-    if (!g_SettingsSavedSinceLoad) {
-      BackUpSettingsFile(DirectoryFd);
-      g_SettingsSavedSinceLoad = true;
+    if (!m_SettingsSavedSinceLoad) {
+      BackUpSettingsFile(DirectoryFd, m_SettingsFileUnreadableAtLoad);
+      m_SettingsSavedSinceLoad = true;
     }
     if (renameat(DirectoryFd, kSettingsNewFileName, DirectoryFd, kSettingsFileName) != 0) {
       Status = StatusFromErrno(errno);

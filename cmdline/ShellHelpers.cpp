@@ -1,71 +1,18 @@
 #include "cmdline/ShellHelpers.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/StdFilesLock.h"
-#include "exec/ExitStatusFromWait.h"
-#include "support/Errors.h"
+#include <cerrno>
+#include <cstdio>
 
-extern char** environ;
+#include "exec/ShellLauncher.h"
+#include "support/Errors.h"
 
 namespace {
 
 const size_t kReadChunkSize = 4096;
-
-// Holds the standard-handle lock, when there is one, for its lifetime.
-class StdFilesLockHolder {
- public:
-  StdFilesLockHolder() : m_LockPntr(g_LockStdFilesPntr) {
-    if (m_LockPntr != nullptr) m_LockPntr->Lock();
-  }
-  ~StdFilesLockHolder() {
-    if (m_LockPntr != nullptr) m_LockPntr->Unlock();
-  }
-
- private:
-  BLocker* m_LockPntr;
-};
-
-// Starts "/bin/sh -c CommandLine" in a process group of its own, with
-// /dev/null as standard input and OutputFd as standard output. Standard
-// error is the application's. Returns 0 or an errno value.
-int SpawnShell(pid_t* ChildPntr, int OutputFd, const char* CommandLine) {
-  posix_spawn_file_actions_t Actions;
-  posix_spawnattr_t Attributes;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawnattr_init(&Attributes);
-
-  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&Actions, OutputFd, 1);
-
-  // Own process group; and the shell starts with no blocked signals and the
-  // default handling of those the application takes over for itself.
-  sigset_t NoSignals, DefaultSignals;
-  sigemptyset(&NoSignals);
-  sigemptyset(&DefaultSignals);
-  sigaddset(&DefaultSignals, SIGINT);
-  sigaddset(&DefaultSignals, SIGTERM);
-  sigaddset(&DefaultSignals, SIGPIPE);
-  posix_spawnattr_setpgroup(&Attributes, 0);
-  posix_spawnattr_setsigmask(&Attributes, &NoSignals);
-  posix_spawnattr_setsigdefault(&Attributes, &DefaultSignals);
-  posix_spawnattr_setflags(&Attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  char* const Arguments[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
-                             const_cast<char*>(CommandLine), nullptr};
-  int Result = posix_spawn(ChildPntr, "/bin/sh", &Actions, &Attributes, Arguments, environ);
-
-  posix_spawnattr_destroy(&Attributes);
-  posix_spawn_file_actions_destroy(&Actions);
-  return Result;
-}
 
 void ReadAll(int Fd, std::string& Output) {
   char Chunk[kReadChunkSize];
@@ -94,15 +41,11 @@ int RunCLIString(std::string& Output, const char* CommandLine) {
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) return StatusFromErrno(errno);
 
-  // Launch under the standard-handle lock; the parent keeps no writer, so
-  // the read below ends when the command's last writer closes.
+  // The parent keeps no writer, so the read below ends when the command's
+  // last writer closes. Standard error stays the application's.
   pid_t Child = -1;
-  status_t Status;
-  {
-    StdFilesLockHolder Lock;
-    Status = StatusFromErrno(SpawnShell(&Child, Pipe[1], CommandLine));
-    close(Pipe[1]);
-  }
+  status_t Status = LaunchShell(CommandLine, Pipe[1], STDERR_FILENO, &Child);
+  close(Pipe[1]);
 
   if (Status == B_OK) ReadAll(Pipe[0], Output);
   close(Pipe[0]);

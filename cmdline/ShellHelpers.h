@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Runs CommandLine through "/bin/sh -c" and puts its standard output into
-// Output, trailing newlines included. Returns the shell's exit status (128
+// Runs CommandLine through the shell that runs Commands, started as a run's
+// shell is, and puts its standard output into Output, trailing newlines
+// included; its standard error is the application's. Returns the shell's exit status (128
 // plus the signal number when a signal ended it), or a negative status when
 // the pipe could not be made or the shell not started.
 int RunCLIString(std::string& Output, const char* CommandLine);

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
+#include "exec/CommandLog.h"
 #include "exec/CronNextStart.h"
-#include "exec/CurrentTimeAsString.h"
-#include "exec/ExitStatusFromWait.h"
+#include "exec/ShellLauncher.h"
 #include "model/Command.h"
 
 static const int READ_CHUNK_SIZE = 65536;
@@ -22,10 +22,7 @@ static void StartChildren(Command& Parent) {
 // Moves a chunk of output into the log; once the output has ended,
 // collects the shell's status.
 static void PollRunning(Command& Running) {
-  if (Running.m_KillAt != 0 && Running.m_ChildProcessID > 0 && system_time() >= Running.m_KillAt) {
-    kill(-Running.m_ChildProcessID, SIGKILL);
-    Running.m_KillAt = 0;
-  }
+  Running.KillIfGraceEnded();
   int& ReadEnd = Running.m_PipeStdOutFromChild[0];
   if (ReadEnd != -1) {
     char Buffer[READ_CHUNK_SIZE];

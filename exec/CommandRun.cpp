@@ -1,8 +1,6 @@
-// Starting a run of a Command: the checks, the shell launched with its
-// output into a pipe, the log file and the banner.
+// A run of a Command: starting it (the checks, the shell launched with its
+// output into a pipe, the log file and the banner) and stopping it.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +9,10 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
-#include "app/StdFilesLock.h"
-#include "exec/CommandLogFile.h"
-#include "exec/CurrentTimeAsString.h"
+#include "exec/CommandLog.h"
+#include "exec/ShellLauncher.h"
 #include "model/Command.h"
 #include "support/Errors.h"
-
-extern char** environ;
 
 status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
   if (g_QuitCountdown >= 0) {
@@ -55,40 +50,6 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
   return B_OK;
 }
 
-// Starts "/bin/sh -c CommandLine" leading a process group of its own, with
-// standard input from /dev/null and standard output and error into
-// WriteEnd. The child keeps no other descriptor (ours are close-on-exec
-// anyway) and none of the signal mask or dispositions of the application's
-// signal handling, so that SIGTERM reaches it.
-static int SpawnShell(const std::string& CommandLine, int DevNullFD, int WriteEnd,
-                      pid_t* ChildIDPntr) {
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, DevNullFD, 0);
-  posix_spawn_file_actions_adddup2(&Actions, WriteEnd, 1);
-  posix_spawn_file_actions_adddup2(&Actions, WriteEnd, 2);
-  posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
-
-  posix_spawnattr_t Attributes;
-  posix_spawnattr_init(&Attributes);
-  sigset_t NoSignals, AllSignals;
-  sigemptyset(&NoSignals);
-  sigfillset(&AllSignals);
-  posix_spawnattr_setsigmask(&Attributes, &NoSignals);
-  posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
-  posix_spawnattr_setpgroup(&Attributes, 0);
-  posix_spawnattr_setflags(&Attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::string Shell = "/bin/sh", Option = "-c", Line = CommandLine;
-  char* Arguments[] = {Shell.data(), Option.data(), Line.data(), nullptr};
-  int Result = posix_spawn(ChildIDPntr, "/bin/sh", &Actions, &Attributes, Arguments, environ);
-
-  posix_spawnattr_destroy(&Attributes);
-  posix_spawn_file_actions_destroy(&Actions);
-  return Result;
-}
-
 static void ClosePipe(int Pipe[2]) {
   for (int Index = 0; Index < 2; Index++) {
     if (Pipe[Index] != -1) close(Pipe[Index]);
@@ -110,33 +71,22 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   int ReadEnd = m_PipeStdOutFromChild[0];
   fcntl(ReadEnd, F_SETFL, fcntl(ReadEnd, F_GETFL) | O_NONBLOCK);
 
-  int DevNullFD = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (DevNullFD < 0) {
-    status_t Code = StatusFromErrno(errno);
-    snprintf(ErrorTextPntr, ErrorTextSize,
-             "RunCommand: Failed to open /dev/null as new stdin for Command \"%s\"", Name());
+  pid_t ChildID = -1;
+  LaunchStep FailedStep;
+  status_t Code = LaunchShell(m_CommandLine.c_str(), m_PipeStdOutFromChild[1],
+                              m_PipeStdOutFromChild[1], &ChildID, &FailedStep);
+  if (Code != B_OK) {
+    if (FailedStep == LaunchStep::kDevNull)
+      snprintf(ErrorTextPntr, ErrorTextSize,
+               "RunCommand: Failed to open /dev/null as new stdin for Command \"%s\"", Name());
+    else if (FailedStep == LaunchStep::kLock)
+      snprintf(ErrorTextPntr, ErrorTextSize,
+               "RunCommand: Failed to lock the StdInOut semaphore for Command \"%s\"", Name());
+    else
+      snprintf(ErrorTextPntr, ErrorTextSize,
+               "RunCommand: Failed to load /bin/sh to run Command \"%s\"", Name());
     ClosePipe(m_PipeStdOutFromChild);
     return Code;
-  }
-
-  // Launches never overlap; before main has made the lock they go unlocked.
-  if (g_LockStdFilesPntr != nullptr && !g_LockStdFilesPntr->Lock()) {
-    snprintf(ErrorTextPntr, ErrorTextSize,
-             "RunCommand: Failed to lock the StdInOut semaphore for Command \"%s\"", Name());
-    close(DevNullFD);
-    ClosePipe(m_PipeStdOutFromChild);
-    return HAIKU_ENOLCK;
-  }
-  pid_t ChildID = -1;
-  int SpawnResult = SpawnShell(m_CommandLine, DevNullFD, m_PipeStdOutFromChild[1], &ChildID);
-  if (g_LockStdFilesPntr != nullptr) g_LockStdFilesPntr->Unlock();
-  close(DevNullFD);
-
-  if (SpawnResult != 0) {
-    snprintf(ErrorTextPntr, ErrorTextSize,
-             "RunCommand: Failed to load /bin/sh to run Command \"%s\"", Name());
-    ClosePipe(m_PipeStdOutFromChild);
-    return StatusFromErrno(SpawnResult);
   }
   // Only the child writes into the pipe, so that its end of output is seen.
   close(m_PipeStdOutFromChild[1]);
@@ -150,4 +100,40 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   // A subsidiary writes into its ancestor's file.
   if (!IsSubsidiary() && m_LogFileEnabled) OpenLogFileForRun(*this);
   return B_OK;
+}
+
+status_t Command::StopRun(char* ErrorTextPntr, int ErrorTextSize) {
+  if (!IsRunningOrWaiting()) {
+    snprintf(ErrorTextPntr, ErrorTextSize,
+             "Can't stop Command named \"%s\" because it is %s instead of %s", Name(),
+             g_CommandStateNames[m_CommandState], g_CommandStateNames[CS_RUNNING]);
+    return B_BUSY;
+  }
+  // The state moves on when the poll sees the shell end.
+  return StopCommand(ErrorTextPntr, ErrorTextSize);
+}
+
+status_t Command::StopCommand(char* ErrorTextPntr, int ErrorTextSize) {
+  for (Command* ChildPntr : m_CommandChildren) {
+    if (!ChildPntr->IsSubsidiary()) continue;
+    status_t Code = ChildPntr->StopCommand(ErrorTextPntr, ErrorTextSize);
+    if (Code != B_OK) return Code;
+  }
+  snprintf(ErrorTextPntr, ErrorTextSize, "StopCommand: Unable to stop Command \"%s\".", Name());
+  m_StopRequested = true;
+  // No process of its own while it waits for its subsidiaries.
+  if (m_ChildProcessID == -1) return B_OK;
+  return StopShellGroup(m_ChildProcessID);
+}
+
+void Command::KillAfterGrace(bigtime_t KillAt) {
+  m_KillAt = KillAt;
+  for (Command* ChildPntr : m_CommandChildren)
+    if (ChildPntr->IsSubsidiary()) ChildPntr->KillAfterGrace(KillAt);
+}
+
+void Command::KillIfGraceEnded() {
+  if (m_KillAt == 0 || m_ChildProcessID <= 0 || system_time() < m_KillAt) return;
+  KillShellGroup(m_ChildProcessID);
+  m_KillAt = 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Parser.h"
+#include "kalvanectl/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words(1);

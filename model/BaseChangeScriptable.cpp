@@ -1,10 +1,21 @@
-// Construction, looper membership, change serials and the common archive
-// part of Commands and Fields. The UserData operations are in UserData.cpp.
+// The change-serial counter, and the construction, looper membership,
+// change serials and common archive part of Commands and Fields. The
+// UserData operations are in model/UserData.cpp.
 
 #include "model/BaseChangeScriptable.h"
 
+#include <atomic>
+
 #include "model/CopyBMessageField.h"
-#include "model/SerialNumber.h"
+
+namespace {
+// Unsigned so that wrapping is defined; read back as two's complement.
+std::atomic<uint32> g_SerialCounter{0};
+}  // namespace
+
+int32 GetNextSerialNumber() {
+  return static_cast<int32>(g_SerialCounter.fetch_add(1));
+}
 
 BaseChangeScriptable::BaseChangeScriptable(const char* NewName)
     : BHandler(NewName != nullptr ? NewName : ""), m_ChangeSerial(GetNextSerialNumber()) {}

@@ -15,8 +15,15 @@
 // created with.
 typedef std::map<std::string, BMessage, LessThanCharStringStruct> UserDataMap;
 
+// The process-wide change-serial counter shared by the application,
+// Commands and Fields: returns its value and advances it by one,
+// atomically. The first value is 0; past the largest int32 it wraps to the
+// most negative one.
+int32 GetNextSerialNumber();
+
 class BaseChangeScriptable : public BHandler {
  public:
+  // Defined in model/BaseChangeScriptable.cpp, except where a group says.
   explicit BaseChangeScriptable(const char* NewName);
   explicit BaseChangeScriptable(BMessage* ArchiveMessagePntr);
   ~BaseChangeScriptable() override;
@@ -24,7 +31,8 @@ class BaseChangeScriptable : public BHandler {
   // The common part of an archive: "class", "_name" and "UserData".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
 
-  // Scripting of the UserData property.
+  // Scripting of the UserData property: scripting/UserDataMessageReceived.cpp,
+  // scripting/ResolveSpecifier.cpp and scripting/SupportedSuites.cpp.
   void MessageReceived(BMessage* MessagePntr) override;
   BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
                              int32 SpecificationKind, const char* PropertyNamePntr) override;
@@ -39,14 +47,15 @@ class BaseChangeScriptable : public BHandler {
   void RemoveFromLooper();
   int32 GetSerial() const { return m_ChangeSerial; }
 
-  // The UserData store.
+  // The UserData store: model/UserData.cpp.
   status_t UserDataSet(const char* KeyPntr, const BMessage* SourceMessagePntr);
   const char* UserDataGetString(const char* KeyPntr, const char* DefaultValue,
                                 int32 Index) const;
   bool UserDataAddString(const char* KeyPntr, const char* ValueStringPntr);
   bool UserDataDelete(const char* KeyPntr);
 
-  // Takes the UserData of a newer Model's archive (a Command's or a Field's).
+  // Takes the UserData of a newer Model's archive (a Command's or a
+  // Field's): app/Models.cpp.
   void UserDataUpgradeFromNewerModel(const BMessage* ArchiveMessagePntr);
 
   int32 m_ChangeSerial;

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-#include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
 #include "storage/FindDirectory.h"
+#include "storage/Path.h"
 
 Command::Command(const char* NewName) : BaseChangeScriptable(NewName) {}
 
@@ -74,14 +74,6 @@ void Command::GetSanitisedName(std::string& OutputName) const {
     if (Letter == '/' || Letter == '"' || Letter == '$' || Letter == '!' || Letter == '\'')
       Letter = '-';
 }
-
-namespace {
-// Joins two path components with one "/", without normalising.
-std::string JoinPath(const std::string& Base, const std::string& Leaf) {
-  if (!Base.empty() && Base.back() == '/') return Base + Leaf;
-  return Base + "/" + Leaf;
-}
-}  // namespace
 
 void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
                                     std::string* OutputTempDir,

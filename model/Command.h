@@ -22,32 +22,40 @@ typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
 
 class Command : public BaseChangeScriptable {
  public:
+  // Defined in model/Command.cpp; the archive constructor in
+  // model/CommandArchive.cpp.
   explicit Command(const char* NewName);
   explicit Command(BMessage* ArchiveMessagePntr);
   ~Command() override;
 
   // --- archive ----------------------------------------------------------
+  // Defined in model/CommandArchive.cpp.
   // Deep archives also hold the subsidiary children under "ChildList".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
 
   // --- scripting ----------------------------------------------------------
+  // Defined in scripting/CommandMessageReceived.cpp,
+  // scripting/ResolveSpecifier.cpp and scripting/SupportedSuites.cpp.
   void MessageReceived(BMessage* MessagePntr) override;
   BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
                              int32 SpecificationKind, const char* PropertyNamePntr) override;
   status_t GetSupportedSuites(BMessage* MessagePntr) override;
 
   // --- change tracking ----------------------------------------------------
+  // Defined in model/Command.cpp.
   // A fresh serial, then the ancestor's change, or the application's when
   // there is no ancestor.
   void ChangeHappened(bool SettingsAffected) override;
 
   // --- Fields -------------------------------------------------------------
+  // Defined in model/Command.cpp.
   void InternalAddField(Field* FieldPntr);
   void InternalRemoveField(Field* FieldPntr);
   bool DoesNamedFieldExist(const char* FieldNamePntr) const;
 
   // --- state ----------------------------------------------------------------
+  // Defined here.
   bool IsEditing() const { return m_CommandState == CS_EDITING; }
   bool IsRunningOrWaiting() const {
     return m_CommandState == CS_RUNNING || m_CommandState == CS_WAIT_SUBSIDIARY;
@@ -55,12 +63,14 @@ class Command : public BaseChangeScriptable {
   bool IsSubsidiary() const { return m_Subsidiary; }
 
   // --- stock names and paths ------------------------------------------------
+  // Defined in model/Command.cpp.
   void GetSanitisedName(std::string& OutputName) const;
   // Fills each output that is not null; a subsidiary uses its ancestor's.
   void GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
                              std::string* OutputTempDir, std::string* OutputWorkDir) const;
 
   // --- Triggers and relations -----------------------------------------------
+  // Defined in model/CommandRelations.cpp.
   void ParseTriggerString();
   void AncestryReset();
   void AncestryUpdateParent();
@@ -72,6 +82,9 @@ class Command : public BaseChangeScriptable {
   void UseParentNameAsTrigger();
 
   // --- running ----------------------------------------------------------------
+  // Defined in exec/CommandRun.cpp (StartRun, RunCommand, StopRun,
+  // StopCommand, KillAfterGrace, KillIfGraceEnded), exec/CommandPoll.cpp (PollAndUpdate) and
+  // exec/CommandLog.cpp (AppendLogText).
   // Starting a run on request: the state checks, RunCommand, the banner and
   // CS_RUNNING. Stopping: the state check and StopCommand. On failure the
   // buffer holds the text.
@@ -80,8 +93,10 @@ class Command : public BaseChangeScriptable {
   status_t RunCommand(char* ErrorTextPntr, int ErrorTextSize);
   status_t StopCommand(char* ErrorTextPntr, int ErrorTextSize);
   // A stopped run still going at KillAt (system_time) has its process
-  // group, and its subsidiaries', killed by the poll.
+  // group, and its subsidiaries', killed by the poll through
+  // KillIfGraceEnded.
   void KillAfterGrace(bigtime_t KillAt);
+  void KillIfGraceEnded();
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
   // Adds to the log (the ancestor's for a subsidiary); a negative length
@@ -89,13 +104,16 @@ class Command : public BaseChangeScriptable {
   void AppendLogText(const char* AddText, int32 AddLength);
 
   // --- command line -------------------------------------------------------
+  // Defined in cmdline/TemplateExpansion.cpp.
   // Brings m_CommandLine up to date from the Template and the Field Values.
   void ExpandTemplateIntoCommandLine();
 
   // --- Models -------------------------------------------------------------
+  // Defined in app/Models.cpp.
   void UpgradeFromNewerModel(const BMessage* ModelMessagePntr);
 
   // --- the record ---------------------------------------------------------
+  // Plain fields; their initial values are here.
   Command* m_CommandAncestor = nullptr;  // nearest non-subsidiary ancestor, not owning
   // Commands whose Trigger names this one, in name order. Owning only once
   // this Command has left the registry (then only subsidiaries remain).

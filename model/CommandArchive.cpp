@@ -13,7 +13,7 @@ namespace {
 
 // How many Commands are being rebuilt inside one another through
 // "ChildList"; deeper children than the message format can nest are skipped.
-constexpr int MAX_CHILD_LIST_DEPTH = 64;
+constexpr int kMaxChildListDepth = 64;
 int g_RebuildDepth = 0;
 
 struct RebuildDepthScope {
@@ -21,7 +21,7 @@ struct RebuildDepthScope {
   ~RebuildDepthScope() { g_RebuildDepth--; }
 };
 
-const char* const DISABLED_PREFIX = "@Disabled";
+const char* const kDisabledPrefix = "@Disabled";
 
 // Calls Use with each object that the message list ListName rebuilds into
 // a T; objects of any other class are destroyed.
@@ -63,9 +63,9 @@ Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMes
     m_Trigger = TextPntr;
 
   // The older layout kept the disabled flag as a prefix of the Trigger.
-  const size_t PrefixLength = strlen(DISABLED_PREFIX);
+  const size_t PrefixLength = strlen(kDisabledPrefix);
   if (m_Trigger.size() >= PrefixLength &&
-      strncasecmp(m_Trigger.c_str(), DISABLED_PREFIX, PrefixLength) == 0) {
+      strncasecmp(m_Trigger.c_str(), kDisabledPrefix, PrefixLength) == 0) {
     m_Disabled = true;
     m_Trigger.erase(0, PrefixLength);
     while (!m_Trigger.empty() && isspace(static_cast<unsigned char>(m_Trigger[0])))
@@ -75,7 +75,7 @@ Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMes
 
   ForEachArchivedObject<Field>(ArchiveMessagePntr, "FieldList",
                                [this](Field* FieldPntr) { InternalAddField(FieldPntr); });
-  if (g_RebuildDepth > MAX_CHILD_LIST_DEPTH) return;
+  if (g_RebuildDepth > kMaxChildListDepth) return;
   ForEachArchivedObject<Command>(ArchiveMessagePntr, "ChildList", [this](Command* ChildPntr) {
     // Only subsidiary children are archived inside their parent, and only
     // those are destroyed with it; any other entry is not ours to keep.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/DisplayErrorMessage.h"
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
 

@@ -10,4 +10,9 @@ enum CommandStateEnum {
 };
 
 // Display names indexed by the state, used in error texts.
-extern const char* const g_CommandStateNames[CS_MAX];
+inline constexpr const char* g_CommandStateNames[CS_MAX] = {
+    "Ready to Run",
+    "Running",
+    "Waiting for Subsidiary Commands",
+    "Editing",
+};

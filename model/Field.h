@@ -9,6 +9,7 @@ class Command;
 
 class Field : public BaseChangeScriptable {
  public:
+  // Defined in model/Field.cpp, except where a group says.
   explicit Field(const char* NewName);
   explicit Field(BMessage* ArchiveMessagePntr);
   ~Field() override;
@@ -16,7 +17,8 @@ class Field : public BaseChangeScriptable {
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
 
-  // Scripting of a Field's properties.
+  // Scripting of a Field's properties: scripting/FieldMessageReceived.cpp,
+  // scripting/ResolveSpecifier.cpp and scripting/SupportedSuites.cpp.
   void MessageReceived(BMessage* MessagePntr) override;
   BHandler* ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage* SpecifierMsgPntr,
                              int32 SpecificationKind, const char* PropertyNamePntr) override;
@@ -28,7 +30,7 @@ class Field : public BaseChangeScriptable {
   void SetOwnerCommand(Command* CommandPntr) { m_OwnerCommand = CommandPntr; }
 
   // Replaces this Field's name, with its suffix words, in CommandLine by
-  // the transformed Value.
+  // the transformed Value: cmdline/FieldMagicWords.cpp.
   void ExpandMagicWords(std::string& CommandLine);
 
   Command* m_OwnerCommand = nullptr;  // not owning; null while in no Command

@@ -1,7 +1,6 @@
 // The application's scripting properties, in the order the usage listing
 // prints them.
 
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 
 const property_info g_AppScriptingPropertyList[] = {

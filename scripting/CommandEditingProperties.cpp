@@ -30,7 +30,7 @@ void RenameStockPath(const std::string& OldPath, const std::string& NewPath, con
 
 void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   const char* NewName = nullptr;
-  if (!ReadNewText(CommandPntr, Request, "Name", &NewName)) return;
+  if (!Request.ReadDataString("Name", &NewName, "Command \"%s\"", CommandPntr->Name())) return;
   std::string NewNameCopy(NewName);
   std::string OldName(CommandPntr->Name());
   if (CommandPntr->IsSubsidiary()) {

@@ -1,19 +1,17 @@
 // A Command's answer to a scripting request for one of its own properties.
-#include "app/KalvaneApp.h"
+#include <string>
+
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
-#include "scripting/ScriptingReply.h"
-#include "scripting/ScriptingSkeleton.h"
 #include "scripting/StatusSuite.h"
 
 namespace {
 
-// Hands the request to the handler of the property it names.
-void DispatchCommandProperty(Command* CommandPntr, PropertyNumbersEnum Property,
-                             ScriptingRequest& Request) {
-  switch (Property) {
+// Hands the request to the handler of the property it names. The Command
+// may be gone afterwards (deleted, or replaced by its backup).
+void DispatchCommandProperty(Command* CommandPntr, ScriptingRequest& Request) {
+  switch (PropertyNumberOf(Request.PropertyNamePntr)) {
     case PN_NAME: CommandScriptName(CommandPntr, Request); break;
     case PN_SERIAL: CommandScriptSerial(CommandPntr, Request); break;
     case PN_COMMAND: CommandScriptDelete(CommandPntr, Request); break;
@@ -39,19 +37,13 @@ void DispatchCommandProperty(Command* CommandPntr, PropertyNumbersEnum Property,
 }  // namespace
 
 void Command::MessageReceived(BMessage* MessagePntr) {
-  if (CommandStatusRequestReceived(this, MessagePntr)) return;
-  InnermostSpecifier Specifier;
-  if (!ReadOwnScriptingRequest(MessagePntr, g_CommandScriptingPropertyList,
-                               g_PropertyNames[PN_COMMAND], &Specifier)) {
-    BaseChangeScriptable::MessageReceived(MessagePntr);
+  std::string Description = "of the Command object named \"" + std::string(Name()) + "\".";
+  if (AnswerScriptingRequest(
+          MessagePntr, g_CommandScriptingPropertyList, g_PropertyNames[PN_COMMAND], Description,
+          [this](ScriptingRequest& Request) { DispatchCommandProperty(this, Request); }))
     return;
-  }
-  BMessage ReplyMessage(B_REPLY);
-  char ErrorText[2048];
-  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
-                             "of the Command object named \"%s\".", Name());
-  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
-  // After this the Command may be gone (deleted, or replaced by its backup).
-  DispatchCommandProperty(this, PropertyNumberOf(Specifier.PropertyNamePntr), Request);
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_StatusCommandPropertyList, nullptr, Description,
+          [this](ScriptingRequest& Request) { DispatchCommandStatusProperty(this, Request); }))
+    BaseChangeScriptable::MessageReceived(MessagePntr);
 }

@@ -13,17 +13,6 @@ bool IsRegistered(const Command* CommandPntr) {
   return false;
 }
 
-bool ReadNewText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
-                 const char** TextPntr) {
-  status_t Status = Request.MessagePntr->FindString("data", TextPntr);
-  if (Status == B_OK) return true;
-  Request.Fail(Status,
-               "Need to specify a \"%s\" string value to set the %s property from.  Was for "
-               "Command \"%s\"",
-               "data", PropertyName, CommandPntr->Name());
-  return false;
-}
-
 bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
                         std::string* TextPntr) {
   if (Request.IsDirect(B_GET_PROPERTY)) {
@@ -33,7 +22,8 @@ bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const c
   }
   if (!Request.IsDirect(B_SET_PROPERTY)) return false;
   const char* NewText = nullptr;
-  if (!ReadNewText(CommandPntr, Request, PropertyName, &NewText)) return false;
+  if (!Request.ReadDataString(PropertyName, &NewText, "Command \"%s\"", CommandPntr->Name()))
+    return false;
   if (!CommandPntr->IsEditing()) {
     Request.Fail(B_BUSY, "Can't set %s of Command named \"%s\" because it is %s instead of %s",
                  PropertyName, CommandPntr->Name(), StateName(CommandPntr),

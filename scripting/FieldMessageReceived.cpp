@@ -1,24 +1,18 @@
 // A Field's answer to a scripting request for one of its own properties.
+#include <string>
+
 #include "model/Command.h"
 #include "model/Field.h"
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
-#include "scripting/ScriptingReply.h"
 #include "scripting/ScriptingRequest.h"
-#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
 // Reads the string "data" of a set; false after failing the request.
 bool ReadNewText(Field* FieldPntr, ScriptingRequest& Request, const char* PropertyName,
                  const char** TextPntr) {
-  status_t Status = Request.MessagePntr->FindString("data", TextPntr);
-  if (Status == B_OK) return true;
-  Request.Fail(Status,
-               "Need to specify a \"%s\" string value to set the %s property from.  Was for "
-               "Field \"%s\" of Command \"%s\"",
-               "data", PropertyName, FieldPntr->Name(), FieldPntr->m_OwnerCommand->Name());
-  return false;
+  return Request.ReadDataString(PropertyName, TextPntr, "Field \"%s\" of Command \"%s\"",
+                                FieldPntr->Name(), FieldPntr->m_OwnerCommand->Name());
 }
 
 void SetName(Field* FieldPntr, ScriptingRequest& Request) {
@@ -77,9 +71,17 @@ void Delete(Field* FieldPntr, ScriptingRequest& Request) {
   Request.Succeed();
 }
 
-void DispatchFieldProperty(Field* FieldPntr, PropertyNumbersEnum Property,
-                           ScriptingRequest& Request) {
-  switch (Property) {
+// Hands the request to the operation it names. The Field may be gone
+// afterwards (deleted).
+void DispatchFieldProperty(Field* FieldPntr, ScriptingRequest& Request) {
+  if (FieldPntr->m_OwnerCommand == nullptr) {
+    Request.Fail(B_ERROR,
+                 "Can't do anything to Field named \"%s\" because it isn't part of a Command.  "
+                 "How did you even send a scripting message to it?",
+                 FieldPntr->Name());
+    return;
+  }
+  switch (PropertyNumberOf(Request.PropertyNamePntr)) {
     case PN_NAME:
       if (Request.IsDirect(B_GET_PROPERTY)) {
         Request.ReplyPntr->AddString("result", FieldPntr->Name());
@@ -112,27 +114,12 @@ void DispatchFieldProperty(Field* FieldPntr, PropertyNumbersEnum Property,
 }  // namespace
 
 void Field::MessageReceived(BMessage* MessagePntr) {
-  InnermostSpecifier Specifier;
-  if (!ReadOwnScriptingRequest(MessagePntr, g_FieldScriptingPropertyList,
-                               g_PropertyNames[PN_FIELD], &Specifier)) {
+  std::string Description;
+  if (m_OwnerCommand != nullptr)
+    Description = "of the Field object named \"" + std::string(Name()) +
+                  "\" which is part of Command named \"" + m_OwnerCommand->Name() + "\"";
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_FieldScriptingPropertyList, g_PropertyNames[PN_FIELD], Description,
+          [this](ScriptingRequest& Request) { DispatchFieldProperty(this, Request); }))
     BaseChangeScriptable::MessageReceived(MessagePntr);
-    return;
-  }
-  BMessage ReplyMessage(B_REPLY);
-  char ErrorText[2048];
-  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
-  if (m_OwnerCommand == nullptr) {
-    Request.Fail(B_ERROR,
-                 "Can't do anything to Field named \"%s\" because it isn't part of a Command.  "
-                 "How did you even send a scripting message to it?",
-                 Name());
-  } else {
-    FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
-                               "of the Field object named \"%s\" which is part of Command "
-                               "named \"%s\"",
-                               Name(), m_OwnerCommand->Name());
-    // After this the Field may be gone (deleted).
-    DispatchFieldProperty(this, PropertyNumberOf(Specifier.PropertyNamePntr), Request);
-  }
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
 }

@@ -1,7 +1,6 @@
 // A Field's scripting properties, in the order the usage listing prints
 // them.
 
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 
 const property_info g_FieldScriptingPropertyList[] = {

@@ -9,9 +9,7 @@
 #include "app/KalvaneApp.h"
 #include "exec/CronNextStart.h"
 #include "model/Command.h"
-#include "scripting/ScriptingReply.h"
-#include "scripting/ScriptingRequest.h"
-#include "scripting/ScriptingSkeleton.h"
+#include "scripting/PropertyTables.h"
 
 namespace {
 
@@ -57,8 +55,8 @@ int64 IntegerOr(const BMessage& Message, const char* Name, int64 Default) {
 }
 
 // "trigger kind", "trigger text" and "trigger exists" of a Trigger.
-void AddTriggerDescription(const std::string& Trigger, TriggerTypeEnum Kind,
-                           const CronBitset& Bits, BMessage* MessagePntr) {
+void AddTriggerDescription(const std::string& Trigger, TriggerTypeEnum Kind, const CronBitset& Bits,
+                           BMessage* MessagePntr) {
   MessagePntr->AddString("trigger kind", TRIGGER_KIND_WORDS[Kind]);
   char Printed[256];
   if (Kind == TRG_CRON && Bits.ToString(Printed, sizeof(Printed)))
@@ -66,12 +64,13 @@ void AddTriggerDescription(const std::string& Trigger, TriggerTypeEnum Kind,
   else
     MessagePntr->AddString("trigger text", Trigger.c_str());
   if (Kind == TRG_NAMED_COMMAND)
-    MessagePntr->AddBool("trigger exists", g_App != nullptr && g_App->DoesNamedCommandExist(Trigger.c_str()));
+    MessagePntr->AddBool("trigger exists",
+                         g_App != nullptr && g_App->DoesNamedCommandExist(Trigger.c_str()));
 }
 
 const Command& LogOwner(const Command& Logging) {
   return Logging.IsSubsidiary() && Logging.m_CommandAncestor != nullptr ? *Logging.m_CommandAncestor
-                                                                       : Logging;
+                                                                        : Logging;
 }
 
 // --- a Command's properties ----------------------------------------------------
@@ -116,16 +115,6 @@ void GetOutput(Command* CommandPntr, ScriptingRequest& Request) {
   Request.Succeed();
 }
 
-void StopWithGrace(Command* CommandPntr, ScriptingRequest& Request, int64 Grace) {
-  if (Grace < 0) {
-    Request.Fail(B_BAD_VALUE, "The \"grace\" of a stop must be 0 or more seconds, not %lld",
-                 static_cast<long long>(Grace));
-    return;
-  }
-  Request.ErrorCode = CommandPntr->StopRun(Request.ErrorText, int(Request.ErrorTextSize));
-  if (Request.ErrorCode == B_OK) CommandPntr->KillAfterGrace(system_time() + Grace * 1000000);
-}
-
 // --- the application's properties ------------------------------------------------
 
 void GetAllStatus(KalvaneApp* AppPntr, ScriptingRequest& Request) {
@@ -139,15 +128,15 @@ void GetAllStatus(KalvaneApp* AppPntr, ScriptingRequest& Request) {
   Request.Succeed();
 }
 
-// Holds the request when nothing has changed yet; true when it was held
-// and so must not be answered now.
-bool HoldChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
+// Holds the request when nothing has changed yet: it is answered later, by
+// the release of held requests.
+void GetChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
   int64 Timeout = IntegerOr(*Request.MessagePntr, "timeout", DEFAULT_CHANGES_TIMEOUT);
   if (Timeout < 0 || Timeout > LONGEST_CHANGES_TIMEOUT) {
     Request.Fail(B_BAD_VALUE,
                  "The \"timeout\" of Changes must be from 0 to %lld microseconds, not %lld",
                  static_cast<long long>(LONGEST_CHANGES_TIMEOUT), static_cast<long long>(Timeout));
-    return false;
+    return;
   }
   int64 Given = 0;
   bool HasSerial = FindInteger(*Request.MessagePntr, "serial", &Given);
@@ -157,7 +146,8 @@ bool HoldChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
     std::unique_ptr<BMessage> Held(AppPntr->DetachCurrentMessage());
     Held->AddInt32("held since", Since);
     AppPntr->m_HeldChangesRequests.Hold(std::move(Held), system_time() + Timeout);
-    return true;
+    Request.Held = true;
+    return;
   }
   // Changed already, or nothing to wait for: the answer is the current one.
   if (HasSerial)
@@ -165,7 +155,6 @@ bool HoldChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
   else
     Request.ReplyPntr->AddInt32("serial", AppPntr->m_ChangeSerial);
   Request.Succeed();
-  return false;
 }
 
 void GetNextStarts(ScriptingRequest& Request) {
@@ -234,64 +223,41 @@ void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPnt
 
 // --- dispatch --------------------------------------------------------------------------
 
-bool CommandStatusRequestReceived(Command* CommandPntr, BMessage* MessagePntr) {
-  InnermostSpecifier Specifier;
-  if (!ReadOwnScriptingRequest(MessagePntr, g_StatusCommandPropertyList, nullptr, &Specifier))
-    return false;
-  BPropertyInfo Table(g_StatusCommandPropertyList);
-  int32 Row = Table.FindMatch(MessagePntr, 0, &Specifier.SpecifierMessage,
-                              Specifier.SpecificationKind, Specifier.PropertyNamePntr);
-  int64 Grace = 0;
-  bool Graced = FindInteger(*MessagePntr, "grace", &Grace);
-  if (Row < 0) return false;
-  uint32 Property = g_StatusCommandPropertyList[Row].extra_data;
-  // Without a grace a stop is the original one.
-  if (Property == SP_RUN && !Graced) return false;
-
-  BMessage ReplyMessage(B_REPLY);
-  char ErrorText[2048];
-  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
-                             "of the Command object named \"%s\".", CommandPntr->Name());
-  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
-  switch (Property) {
-    case SP_STATUS: {
+void DispatchCommandStatusProperty(Command* CommandPntr, ScriptingRequest& Request) {
+  if (!Request.IsDirect(B_GET_PROPERTY)) return;
+  switch (PropertyNumberOf(Request.PropertyNamePntr)) {
+    case PN_STATUS: {
       BMessage Status;
       MakeStatusMessage(*CommandPntr, time(nullptr), &Status);
-      ReplyMessage.AddMessage("result", &Status);
+      Request.ReplyPntr->AddMessage("result", &Status);
       Request.Succeed();
       break;
     }
-    case SP_HISTORY: GetHistory(CommandPntr, Request); break;
-    case SP_OUTPUT: GetOutput(CommandPntr, Request); break;
-    case SP_RUN: StopWithGrace(CommandPntr, Request, Grace); break;
+    case PN_HISTORY: GetHistory(CommandPntr, Request); break;
+    case PN_OUTPUT: GetOutput(CommandPntr, Request); break;
     default: break;
   }
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
-  return true;
 }
 
-bool AppStatusRequestReceived(KalvaneApp* AppPntr, BMessage* MessagePntr) {
-  InnermostSpecifier Specifier;
-  if (!ReadOwnScriptingRequest(MessagePntr, g_StatusAppPropertyList, nullptr, &Specifier))
-    return false;
-  BPropertyInfo Table(g_StatusAppPropertyList);
-  int32 Row = Table.FindMatch(MessagePntr, 0, &Specifier.SpecifierMessage,
-                              Specifier.SpecificationKind, Specifier.PropertyNamePntr);
-  if (Row < 0) return false;
-
-  BMessage ReplyMessage(B_REPLY);
-  char ErrorText[2048];
-  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
-                             "of the QORVKalvane Application level object");
-  ScriptingRequest Request(MessagePntr, &ReplyMessage, Specifier, ErrorText, sizeof(ErrorText));
-  switch (g_StatusAppPropertyList[Row].extra_data) {
-    case SP_STATUS: GetAllStatus(AppPntr, Request); break;
-    case SP_CHANGES:
-      if (HoldChanges(AppPntr, Request)) return true;
-      break;
-    case SP_NEXT_STARTS: GetNextStarts(Request); break;
+void DispatchAppStatusProperty(KalvaneApp* AppPntr, ScriptingRequest& Request) {
+  if (!Request.IsDirect(B_GET_PROPERTY)) return;
+  switch (PropertyNumberOf(Request.PropertyNamePntr)) {
+    case PN_STATUS: GetAllStatus(AppPntr, Request); break;
+    case PN_CHANGES: GetChanges(AppPntr, Request); break;
+    case PN_NEXT_STARTS: GetNextStarts(Request); break;
     default: break;
   }
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
-  return true;
+}
+
+void StopRunWithGrace(Command* CommandPntr, ScriptingRequest& Request) {
+  int64 Grace = 0;
+  bool Graced = FindInteger(*Request.MessagePntr, "grace", &Grace);
+  if (Graced && Grace < 0) {
+    Request.Fail(B_BAD_VALUE, "The \"grace\" of a stop must be 0 or more seconds, not %lld",
+                 static_cast<long long>(Grace));
+    return;
+  }
+  Request.ErrorCode = CommandPntr->StopRun(Request.ErrorText, int(Request.ErrorTextSize));
+  if (Graced && Request.ErrorCode == B_OK)
+    CommandPntr->KillAfterGrace(system_time() + Grace * 1000000);
 }

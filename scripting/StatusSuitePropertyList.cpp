@@ -1,6 +1,6 @@
 // The status suite's properties, in the order the usage listing prints them.
 
-#include "scripting/StatusSuite.h"
+#include "scripting/PropertyTables.h"
 
 const char* const g_StatusSuiteName = "suite/x-vnd.kalvane.status";
 
@@ -13,7 +13,7 @@ const property_info g_StatusCommandPropertyList[] = {
      "the process id while running, the start and end of the current or last run, the last "
      "exit code, whether the last run was stopped, how many runs are recorded, and the serial.  "
      "For example: kalvanectl get Status of Command Backup",
-     SP_STATUS,
+     PN_STATUS,
      {},
      {},
      {}},
@@ -24,7 +24,7 @@ const property_info g_StatusCommandPropertyList[] = {
      "exit code, whether it was stopped and how many bytes it printed.  The optional \"count\" "
      "(1 to 100, 20 without one) says how many.  The history is kept across restarts.  "
      "For example: kalvanectl get History of Command Backup with count=5",
-     SP_HISTORY,
+     PN_HISTORY,
      {},
      {},
      {}},
@@ -36,7 +36,7 @@ const property_info g_StatusCommandPropertyList[] = {
      "starts (\"from\") and what to ask for next (\"next\"), so several clients can follow the "
      "same run.  At most 262144 bytes of each log are kept.  "
      "For example: kalvanectl get Output of Command Backup with from=0",
-     SP_OUTPUT,
+     PN_OUTPUT,
      {},
      {},
      {}},
@@ -46,7 +46,7 @@ const property_info g_StatusCommandPropertyList[] = {
      "Stop the Command as the original delete of Run does, and with the \"grace\" number of "
      "seconds kill its process group if the run has not ended by then.  "
      "For example: kalvanectl delete Run of Command Backup with grace=10",
-     SP_RUN,
+     PN_RUN,
      {},
      {},
      {}},
@@ -59,7 +59,7 @@ const property_info g_StatusAppPropertyList[] = {
      {B_DIRECT_SPECIFIER},
      "Get the status message of every Command, in registry order, and the application's "
      "serial, in one reply.  For example: kalvanectl get Status",
-     SP_STATUS,
+     PN_STATUS,
      {},
      {},
      {}},
@@ -70,7 +70,7 @@ const property_info g_StatusAppPropertyList[] = {
      "\"timeout\" in microseconds has passed (30 seconds without one, at most 300 seconds), "
      "then get the current serial and the names of the Commands that changed since.  "
      "For example: kalvanectl get Changes with serial=1234",
-     SP_CHANGES,
+     PN_CHANGES,
      {},
      {},
      {}},
@@ -81,7 +81,7 @@ const property_info g_StatusAppPropertyList[] = {
      "local time: \"count\" of them (1 to 100, 5 without one) after the time \"after\" "
      "(seconds since 1970, now without one).  "
      "For example: kalvanectl get NextStarts with data=\"Mon-Fri * * 23 30\"",
-     SP_NEXT_STARTS,
+     PN_NEXT_STARTS,
      {},
      {},
      {}},

@@ -7,38 +7,33 @@
 #include "model/BaseChangeScriptable.h"
 #include "model/CopyBMessageField.h"
 #include "scripting/PropertyTables.h"
-#include "scripting/ScriptingReply.h"
 #include "scripting/ScriptingRequest.h"
-#include "scripting/ScriptingSkeleton.h"
 
 namespace {
 
-// A request of the UserData property, and the key its specifier gives.
-struct UserDataRequest : ScriptingRequest {
-  UserDataRequest(BaseChangeScriptable* ObjectPntr, BMessage* Message, BMessage* Reply,
-                  const InnermostSpecifier& Specifier, char* Text, size_t TextSize)
-      : ScriptingRequest(Message, Reply, Specifier, Text, TextSize), m_ObjectPntr(ObjectPntr) {}
-
-  BaseChangeScriptable* m_ObjectPntr;
+// The key that a request's specifier gives.
+struct UserDataKey {
   bool m_HasKey = false;
   std::string m_Key;  // as the client gave it, or the stored key for an index
 };
 
 // Works out the key that a name or index specifier gives; the direct
 // specifier gives none. False after failing the request.
-bool ReadKey(UserDataRequest& Request, const BMessage& SpecifierMessage) {
-  const char* ObjectName = Request.m_ObjectPntr->Name();
+bool ReadKey(const BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
+             UserDataKey* KeyPntr) {
+  const char* ObjectName = ObjectPntr->Name();
+  const BMessage& SpecifierMessage = *Request.SpecifierMsgPntr;
   if (Request.SpecificationKind == B_NAME_SPECIFIER) {
-    const char* KeyPntr = nullptr;
-    if (SpecifierMessage.FindString("name", &KeyPntr) != B_OK || KeyPntr[0] == 0) {
+    const char* NamePntr = nullptr;
+    if (SpecifierMessage.FindString("name", &NamePntr) != B_OK || NamePntr[0] == 0) {
       Request.Fail(B_BAD_SCRIPT_SYNTAX,
                    "\"%s\" string field is missing or empty in the scripting specifier for the "
                    "\"%s\" property of object \"%s\"",
                    "name", Request.PropertyNamePntr, ObjectName);
       return false;
     }
-    Request.m_Key = KeyPntr;
-    Request.m_HasKey = true;
+    KeyPntr->m_Key = NamePntr;
+    KeyPntr->m_HasKey = true;
   } else if (Request.SpecificationKind == B_INDEX_SPECIFIER) {
     int32 Index = 0;
     if (SpecifierMessage.FindInt32("index", &Index) != B_OK) {
@@ -48,7 +43,7 @@ bool ReadKey(UserDataRequest& Request, const BMessage& SpecifierMessage) {
                    "index", Request.PropertyNamePntr, ObjectName);
       return false;
     }
-    const UserDataMap& Store = Request.m_ObjectPntr->m_UserData;
+    const UserDataMap& Store = ObjectPntr->m_UserData;
     if (Index < 0 || Index >= static_cast<int32>(Store.size())) {
       Request.Fail(B_BAD_INDEX,
                    "\"%s\" field for property \"%s\" is %d, which is not between 0 and %d, for "
@@ -57,22 +52,23 @@ bool ReadKey(UserDataRequest& Request, const BMessage& SpecifierMessage) {
                    ObjectName);
       return false;
     }
-    Request.m_Key = std::next(Store.begin(), Index)->first;
-    Request.m_HasKey = true;
+    KeyPntr->m_Key = std::next(Store.begin(), Index)->first;
+    KeyPntr->m_HasKey = true;
   }
   return true;
 }
 
-void GetEntry(UserDataRequest& Request) {
-  const char* ObjectName = Request.m_ObjectPntr->Name();
-  const UserDataMap& Store = Request.m_ObjectPntr->m_UserData;
-  auto Entry = Store.find(Request.m_Key);
+void GetEntry(const BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
+              const std::string& Key) {
+  const char* ObjectName = ObjectPntr->Name();
+  const UserDataMap& Store = ObjectPntr->m_UserData;
+  auto Entry = Store.find(Key);
   if (Entry == Store.end()) {
     Request.Fail(B_NAME_NOT_FOUND, "\"%s\" key does not exist for UserData of object \"%s\"",
-                 Request.m_Key.c_str(), ObjectName);
+                 Key.c_str(), ObjectName);
     return;
   }
-  Request.ReplyPntr->AddString("key", Request.m_Key);
+  Request.ReplyPntr->AddString("key", Key);
   type_code Type = 0;
   int32 Count = 0;
   if (Entry->second.GetInfo("result", &Type, &Count) != B_OK) {
@@ -82,48 +78,50 @@ void GetEntry(UserDataRequest& Request) {
   status_t Status = CopyBMessageField(&Entry->second, Request.ReplyPntr, "result", nullptr);
   if (Status != B_OK) {
     Request.Fail(Status, "\"%s\" key copying data to output BMessage failed for object \"%s\"",
-                 Request.m_Key.c_str(), ObjectName);
+                 Key.c_str(), ObjectName);
     return;
   }
   Request.Succeed();
 }
 
-void SetEntry(UserDataRequest& Request) {
+void SetEntry(BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request, const std::string& Key) {
   // Its status is not looked at: a set without "data" stores the NULL value.
-  Request.m_ObjectPntr->UserDataSet(Request.m_Key.c_str(), Request.MessagePntr);
-  Request.m_ObjectPntr->ChangeHappened(true);
+  ObjectPntr->UserDataSet(Key.c_str(), Request.MessagePntr);
+  ObjectPntr->ChangeHappened(true);
   Request.Succeed();
 }
 
-void DeleteEntry(UserDataRequest& Request) {
-  if (!Request.m_HasKey || !Request.m_ObjectPntr->UserDataDelete(Request.m_Key.c_str())) {
+void DeleteEntry(BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
+                 const UserDataKey& Key) {
+  if (!Key.m_HasKey || !ObjectPntr->UserDataDelete(Key.m_Key.c_str())) {
     Request.Fail(B_NAME_NOT_FOUND, "\"%s\" key does not exist for UserData of object \"%s\"",
-                 Request.m_Key.c_str(), Request.m_ObjectPntr->Name());
+                 Key.m_Key.c_str(), ObjectPntr->Name());
     return;
   }
-  Request.m_ObjectPntr->ChangeHappened(true);
+  ObjectPntr->ChangeHappened(true);
   Request.Succeed();
 }
 
 // The operation by what code. Get and set need a key; without one they
 // keep the unsupported-operation failure (a set that can store nothing is
 // refused rather than reported as done).
-void DispatchUserData(UserDataRequest& Request) {
+void DispatchUserData(BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request) {
+  UserDataKey Key;
+  if (!ReadKey(ObjectPntr, Request, &Key)) return;
   switch (Request.What) {
     case B_GET_PROPERTY:
-      if (Request.m_HasKey) GetEntry(Request);
+      if (Key.m_HasKey) GetEntry(ObjectPntr, Request, Key.m_Key);
       break;
     case B_SET_PROPERTY:
-      if (Request.m_HasKey) SetEntry(Request);
+      if (Key.m_HasKey) SetEntry(ObjectPntr, Request, Key.m_Key);
       break;
     case B_COUNT_PROPERTIES:
       if (Request.SpecificationKind == B_DIRECT_SPECIFIER) {
-        Request.ReplyPntr->AddInt32("result",
-                                    static_cast<int32>(Request.m_ObjectPntr->m_UserData.size()));
+        Request.ReplyPntr->AddInt32("result", static_cast<int32>(ObjectPntr->m_UserData.size()));
         Request.Succeed();
       }
       break;
-    case B_DELETE_PROPERTY: DeleteEntry(Request); break;
+    case B_DELETE_PROPERTY: DeleteEntry(ObjectPntr, Request, Key); break;
     default: break;  // create and execute: unsupported
   }
 }
@@ -131,18 +129,9 @@ void DispatchUserData(UserDataRequest& Request) {
 }  // namespace
 
 void BaseChangeScriptable::MessageReceived(BMessage* MessagePntr) {
-  InnermostSpecifier Specifier;
-  if (!ReadOwnScriptingRequest(MessagePntr, g_UserDataScriptingPropertyList, nullptr,
-                               &Specifier)) {
+  std::string Description = "of object \"" + std::string(Name()) + "\"";
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_UserDataScriptingPropertyList, nullptr, Description,
+          [this](ScriptingRequest& Request) { DispatchUserData(this, Request); }))
     BHandler::MessageReceived(MessagePntr);
-    return;
-  }
-  BMessage ReplyMessage(B_REPLY);
-  char ErrorText[2048];
-  FormatUnsupportedOperation(ErrorText, sizeof(ErrorText), MessagePntr->what, Specifier,
-                             "of object \"%s\"", Name());
-  UserDataRequest Request(this, MessagePntr, &ReplyMessage, Specifier, ErrorText,
-                          sizeof(ErrorText));
-  if (ReadKey(Request, Specifier.SpecifierMessage)) DispatchUserData(Request);
-  SendScriptingReply(MessagePntr, &ReplyMessage, Request.ErrorCode, ErrorText);
 }

@@ -1,7 +1,6 @@
 // The UserData property of Commands and Fields, in the order the usage
 // listing prints it.
 
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 
 const property_info g_UserDataScriptingPropertyList[] = {

@@ -1,16 +1,24 @@
 #!/bin/sh
 # Checks for what the build needs; as root on Debian it installs what is
 # missing, otherwise it prints the apt-get line to run and fails. Clang with
-# its libFuzzer runtime is wanted for the fuzz run only: it is installed
-# along when possible, and its absence alone is not a failure.
+# its libFuzzer runtime is wanted for the fuzz run only, and chromium with
+# its driver and selenium for the browser tests only: they are installed
+# along when possible, and their absence alone is not a failure.
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/gmock/gmock.h ] || missing="$missing libgmock-dev"
+command -v pkg-config >/dev/null 2>&1 || missing="$missing pkg-config"
+[ -f /usr/include/microhttpd.h ] || missing="$missing libmicrohttpd-dev"
+[ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 optional=""
 sh "$(dirname "$0")/../fuzz/available.sh" || optional=" clang libclang-rt-dev"
+# The browser tests drive Debian's chromium; without it they are skipped.
+command -v chromium >/dev/null 2>&1 || optional="$optional chromium"
+command -v chromedriver >/dev/null 2>&1 || optional="$optional chromium-driver"
+/usr/bin/python3 -c 'import selenium' >/dev/null 2>&1 || optional="$optional python3-selenium"
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && [ -n "$missing$optional" ]; then
   echo "Installing:$missing$optional"

@@ -28,17 +28,35 @@ constexpr bigtime_t kDefaultPulseRate = 500000;
 // How long replies still pending at quit get to go out.
 constexpr bigtime_t kQuitFlushTime = 500000;
 
+// What a row of the application's own table stands for, kept in its
+// extra_data (the suites reply publishes these numbers).
+enum ApplicationPropertyRow : uint32 {
+  kWindowByIndexRow = 0,
+  kWindowByNameRow,
+  kLooperByIndexRow,
+  kLooperByIdRow,
+  kLooperByNameRow,
+  kApplicationItselfRow,  // the direct rows: the application answers them
+};
+
 const property_info kApplicationProperties[] = {
-    {"Window", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 0, {}, {}, {}},
-    {"Window", {}, {B_NAME_SPECIFIER}, nullptr, 1, {}, {}, {}},
-    {"Looper", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 2, {}, {}, {}},
-    {"Looper", {}, {B_ID_SPECIFIER}, nullptr, 3, {}, {}, {}},
-    {"Looper", {}, {B_NAME_SPECIFIER}, nullptr, 4, {}, {}, {}},
-    {"Name", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_STRING_TYPE}, {}, {}},
-    {"Window", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_INT32_TYPE}, {}, {}},
-    {"Loopers", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_MESSENGER_TYPE}, {}, {}},
-    {"Windows", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_MESSENGER_TYPE}, {}, {}},
-    {"Looper", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, 5, {B_INT32_TYPE}, {}, {}},
+    {"Window", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, kWindowByIndexRow, {},
+     {}, {}},
+    {"Window", {}, {B_NAME_SPECIFIER}, nullptr, kWindowByNameRow, {}, {}, {}},
+    {"Looper", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, kLooperByIndexRow, {},
+     {}, {}},
+    {"Looper", {}, {B_ID_SPECIFIER}, nullptr, kLooperByIdRow, {}, {}, {}},
+    {"Looper", {}, {B_NAME_SPECIFIER}, nullptr, kLooperByNameRow, {}, {}, {}},
+    {"Name", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, kApplicationItselfRow,
+     {B_STRING_TYPE}, {}, {}},
+    {"Window", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, kApplicationItselfRow,
+     {B_INT32_TYPE}, {}, {}},
+    {"Loopers", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, kApplicationItselfRow,
+     {B_MESSENGER_TYPE}, {}, {}},
+    {"Windows", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, kApplicationItselfRow,
+     {B_MESSENGER_TYPE}, {}, {}},
+    {"Looper", {B_COUNT_PROPERTIES}, {B_DIRECT_SPECIFIER}, nullptr, kApplicationItselfRow,
+     {B_INT32_TYPE}, {}, {}},
     {},
 };
 
@@ -286,13 +304,13 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
 
   status_t error = B_OK;
   switch (row) {
-    case 0:  // Window by index: there are none
+    case kWindowByIndexRow:  // there are no windows
       error = B_BAD_INDEX;
       break;
-    case 1:  // Window by name
+    case kWindowByNameRow:
       error = B_NAME_NOT_FOUND;
       break;
-    case 2: {  // Looper by index: the application is the only one
+    case kLooperByIndexRow: {  // the application is the only looper
       int32 position = -1;
       if (specifier->FindInt32("index", &position) != B_OK) {
         error = B_BAD_SCRIPT_SYNTAX;
@@ -301,18 +319,19 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
       }
       break;
     }
-    case 3: {  // Looper by id
+    case kLooperByIdRow: {
       int32 id = -1;
       if (specifier->FindInt32("id", &id) != B_OK) error = B_BAD_SCRIPT_SYNTAX;
       else if (id != Thread()) error = B_BAD_INDEX;
       break;
     }
-    case 4: {  // Looper by name
+    case kLooperByNameRow: {
       const char* name = nullptr;
       if (specifier->FindString("name", &name) != B_OK) error = B_BAD_SCRIPT_SYNTAX;
       else if (Name() == nullptr || std::strcmp(name, Name()) != 0) error = B_NAME_NOT_FOUND;
       break;
     }
+    case kApplicationItselfRow:
     default:
       return this;
   }

@@ -16,6 +16,14 @@ namespace {
 // A chain of resolvers longer than this is taken as a loop between them.
 constexpr int kMaxResolutionSteps = 256;
 
+// The rows of the looper's own table, by position: the number FindMatch
+// answers.
+enum LooperPropertyRow : int32 {
+  kHandlerByIndexRow = 0,  // resolves to the handler at an index
+  kHandlersRow,            // get: the messengers of all handlers
+  kHandlerCountRow,        // count: the number of handlers
+};
+
 const property_info kLooperProperties[] = {
     {"Handler", {}, {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER}, nullptr, 0,
      {B_MESSENGER_TYPE}, {}, {}},
@@ -290,13 +298,13 @@ void BLooper::MessageReceived(BMessage* message) {
   BMessage reply(B_REPLY);
   status_t status = B_BAD_SCRIPT_SYNTAX;
   switch (BPropertyInfo(kLooperProperties).FindMatch(message, index, &specifier, form, property)) {
-    case 1:  // "Handlers": the messengers of all handlers
+    case kHandlersRow:
       if (message->what != B_GET_PROPERTY) break;
       status = B_OK;
       for (BHandler* handler : m_Handlers)
         if (status == B_OK) status = add_messenger(&reply, "result", BMessenger(handler));
       break;
-    case 2:  // "Handler" count
+    case kHandlerCountRow:
       if (message->what != B_COUNT_PROPERTIES) break;
       status = reply.AddInt32("result", CountHandlers());
       break;

@@ -1,49 +1,29 @@
 #include "storage/FindDirectory.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "storage/CreateDirectory.h"
-#include "storage/Path.h"
 #include "storage/TrashDirectory.h"
+#include "storage/UserDirectories.h"
 
 namespace {
 
-// An XDG directory variable counts only when it holds an absolute path.
-bool AbsoluteVariable(const char* Name, std::string* Value) {
-  const char* Text = getenv(Name);
-  if (Text == nullptr || Text[0] != '/') return false;
-  *Value = Text;
-  return true;
-}
-
-status_t HomeDirectory(std::string* Home) {
-  const char* Text = getenv("HOME");
-  if (Text != nullptr && *Text != 0) {
-    *Home = Text;
-    return B_OK;
+// The data directory of the install the running program belongs to: the
+// "share" folder beside the program's own folder, which is where the
+// install (or the build tree) puts it, else the configured one.
+std::string InstallDataDirectory() {
+  char Program[4096];
+  ssize_t Length = readlink("/proc/self/exe", Program, sizeof Program - 1);
+  if (Length > 0) {
+    std::string Folder(Program, (size_t)Length);
+    Folder.erase(Folder.find_last_of('/') + 1);
+    std::string Beside = Folder + "../share";
+    struct stat Info;
+    if (stat(Beside.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode)) return Beside;
   }
-  long Size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> Buffer(Size > 0 ? (size_t)Size : 16384);
-  passwd Entry;
-  passwd* Found = nullptr;
-  if (getpwuid_r(geteuid(), &Entry, Buffer.data(), Buffer.size(), &Found) != 0 || Found == nullptr ||
-      Found->pw_dir == nullptr || *Found->pw_dir == 0)
-    return B_ENTRY_NOT_FOUND;
-  *Home = Found->pw_dir;
-  return B_OK;
-}
-
-status_t UserDirectory(const char* Variable, const char* UnderHome, std::string* Path) {
-  if (AbsoluteVariable(Variable, Path)) return B_OK;
-  std::string Home;
-  status_t Status = HomeDirectory(&Home);
-  if (Status != B_OK) return Status;
-  *Path = JoinPath(Home, UnderHome);
-  return B_OK;
+  return KALVANE_SYSTEM_DATA_DIR;
 }
 
 }  // namespace
@@ -55,16 +35,16 @@ status_t find_directory(directory_which which, std::string* path, bool createIt,
   status_t Status = B_OK;
   switch (which) {
     case B_USER_SETTINGS_DIRECTORY:
-      Status = UserDirectory("XDG_CONFIG_HOME", ".config", &Found);
+      Status = find_user_config_home(&Found);
       break;
     case B_USER_ADDONS_DIRECTORY:
-      Status = UserDirectory("XDG_DATA_HOME", ".local/share", &Found);
+      Status = find_user_data_home(&Found);
       break;
     case B_USER_VAR_DIRECTORY:
-      Status = UserDirectory("XDG_STATE_HOME", ".local/state", &Found);
+      Status = find_user_state_home(&Found);
       break;
     case B_BEOS_ADDONS_DIRECTORY:
-      Found = KALVANE_SYSTEM_DATA_DIR;
+      Found = InstallDataDirectory();
       break;
     case B_COMMON_TEMP_DIRECTORY: {
       const char* Temp = getenv("TMPDIR");

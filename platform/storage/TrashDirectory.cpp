@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "storage/FindDirectory.h"
+#include "storage/CreateDirectory.h"
 #include "storage/Path.h"
+#include "storage/UserDirectories.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ status_t MountPointOf(const char* ItemPath, dev_t Device, std::string* TopDirect
 
 status_t find_home_trash_directory(std::string* filesPath) {
   std::string DataHome;
-  status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome, true);
+  status_t Status = find_user_data_home(&DataHome);
+  if (Status == B_OK) Status = create_directory(DataHome.c_str(), kTrashMode);
   if (Status != B_OK) return Status;
   return PrepareUserTrash(JoinPath(DataHome, "Trash"), filesPath);
 }
@@ -95,7 +97,7 @@ status_t find_trash_directory(const char* itemPath, std::string* filesPath) {
   if (lstat(itemPath, &Item) != 0) return StatusFromErrno(errno);
 
   std::string DataHome;
-  status_t Status = find_directory(B_USER_ADDONS_DIRECTORY, &DataHome);
+  status_t Status = find_user_data_home(&DataHome);
   if (Status != B_OK) return Status;
   dev_t HomeDevice = 0;
   if ((Status = DeviceOf(DataHome, &HomeDevice)) != B_OK) return Status;

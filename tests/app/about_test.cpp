@@ -10,7 +10,7 @@
 
 namespace {
 
-using AboutTest = WithApp;
+using AboutTest = AppFixture;
 
 TEST_F(AboutTest, ShowsTheIntroductionWithoutTrailingSpace) {
   ::testing::internal::CaptureStderr();

@@ -12,7 +12,7 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-class AncestryTest : public WithApp {
+class AncestryTest : public AppFixture {
  protected:
   // Registers the Commands without renaming, then recomputes the links
   // once, as the settings load does; returns what was reported.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/DisplayErrorMessage.h"
+#include "app/KalvaneApp.h"
 #include "support/Errors.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The five Models built into the program, and how the Model map is filled.
 
+#include <filesystem>
 #include <regex>
 
 #include "app/Archivable.h"
@@ -177,32 +178,24 @@ TEST_F(LoadModels, SetsTheModelSerialEvenWithoutAModelList) {
 }
 
 TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSaved) {
-  // Two Model files in the user's folder define "Shared"; the one the
-  // folder lists first wins. One also tries to replace a built-in Model.
-  WriteFileBytes(UserModelsDirectory() + "/one",
+  // Two Model files in the user's folder define "Shared"; the first by
+  // name wins, whatever order the folder lists them in. One also tries to
+  // replace a built-in Model.
+  WriteFile(UserModelsDirectory() + "/one",
                  FlattenToString(ModelList({{"Shared", "from one"}, {"Alert", "impostor"}})));
-  WriteFileBytes(UserModelsDirectory() + "/two",
+  WriteFile(UserModelsDirectory() + "/two",
                  FlattenToString(ModelList({{"Shared", "from two"}})));
   // Files that are no Model files are passed over without a word.
   BMessage OtherWhat = ModelList({{"Stray", ""}});
   OtherWhat.what = B_ARCHIVED_OBJECT;
-  WriteFileBytes(UserModelsDirectory() + "/other-what", FlattenToString(OtherWhat));
+  WriteFile(UserModelsDirectory() + "/other-what", FlattenToString(OtherWhat));
   std::string Truncated = FlattenToString(ModelList({{"Cut", ""}}));
-  WriteFileBytes(UserModelsDirectory() + "/truncated", Truncated.substr(0, Truncated.size() / 2));
+  WriteFile(UserModelsDirectory() + "/truncated", Truncated.substr(0, Truncated.size() / 2));
   std::filesystem::create_directory(UserModelsDirectory() + "/folder");
   ASSERT_EQ(mkfifo((UserModelsDirectory() + "/pipe").c_str(), 0600), 0);
   // The user's own Models in the settings file come last.
-  WriteFileBytes(SettingsPath(),
+  WriteFile(SettingsPath(),
                  FlattenToString(ModelList({{"Shared", "from settings"}, {"Mine", "user"}})));
-
-  std::string FirstListed;
-  for (const auto& Entry : std::filesystem::directory_iterator(UserModelsDirectory())) {
-    std::string Name = Entry.path().filename();
-    if (Name == "one" || Name == "two") {
-      FirstListed = Name;
-      break;
-    }
-  }
 
   testing::internal::CaptureStderr();
   ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
@@ -211,7 +204,7 @@ TEST_F(LoadModels, BuiltInModelsOutrankModelFilesWhichOutrankTheUsersAndNoneIsSa
   EXPECT_STREQ(m_App->m_ModelMap.at("Alert")->GetString("Template"),
                "alert --info \"Message Text\"");
   EXPECT_STREQ(m_App->m_ModelMap.at("Shared")->GetString("Template"),
-               ("from " + FirstListed).c_str());
+               "from one");
   EXPECT_TRUE(m_App->m_ModelMap.at("Shared")->GetBool("builtin"));
   EXPECT_FALSE(m_App->m_ModelMap.at("Mine")->GetBool("builtin"));
   EXPECT_EQ(m_App->m_ModelMap.count("Stray") + m_App->m_ModelMap.count("Cut"), 0u);

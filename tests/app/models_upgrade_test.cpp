@@ -212,7 +212,7 @@ TEST_F(ModelUpgrade, ACommandFromAnOlderBuiltInModelIsUpgradedOnceAcrossRestarts
   BMessage Settings(kSettingsWhatCode);
   Settings.AddString(kTemporaryDirectoryFieldName, "");
   Settings.AddMessage(kCommandListFieldName, &OldAlert);
-  WriteFileBytes(SettingsPath(), FlattenToString(Settings));
+  WriteFile(SettingsPath(), FlattenToString(Settings));
 
   ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(Upgrade(m_App.get()),

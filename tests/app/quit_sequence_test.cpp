@@ -19,17 +19,17 @@ struct ReplyCollector : BHandler {
   std::vector<BMessage> m_Replies;
 };
 
-class QuitSequenceTest : public WithApp {
+class QuitSequenceTest : public AppFixture {
  protected:
   void SetUp() override {
-    WithApp::SetUp();
+    AppFixture::SetUp();
     g_QuitCountdown = -1;
     m_App->AddHandler(&m_Collector);
   }
   void TearDown() override {
     m_App->RemoveHandler(&m_Collector);
     g_QuitCountdown = -1;
-    WithApp::TearDown();
+    AppFixture::TearDown();
   }
   // Posts a quit request whose reply comes to the collector, and hands it
   // to the application.

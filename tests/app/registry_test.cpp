@@ -9,7 +9,7 @@
 
 namespace {
 
-using RegistryTest = WithApp;
+using RegistryTest = AppFixture;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 

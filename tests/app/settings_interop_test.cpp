@@ -83,7 +83,7 @@ TEST(ForeignFormatWriter, ReproducesTheWorkedR5Example) {
 TEST_F(ForeignFiles, SettingsFileFromAnotherMachineLoadsWhole) {
   for (const auto& Format : kFormats) {
     SCOPED_TRACE(Format.Name);
-    WriteFileBytes(SettingsPath(), ForeignWriter(Format.Format).Flatten(ForeignSettings()));
+    WriteFile(SettingsPath(), ForeignWriter(Format.Format).Flatten(ForeignSettings()));
     testing::internal::CaptureStderr();
     ASSERT_EQ(Restart(), B_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -123,7 +123,7 @@ TEST_F(ForeignFiles, ModelFileFromAnotherMachineGivesBuiltInModels) {
     Model = WithFlags(Model, false, false, "beep", "");
     ForeignMessage File{kSettingsWhatCode, {}};
     File.Messages(kModelListFieldName, {Model});
-    WriteFileBytes(UserModelsDirectory() + "/Models", ForeignWriter(Format.Format).Flatten(File));
+    WriteFile(UserModelsDirectory() + "/Models", ForeignWriter(Format.Format).Flatten(File));
 
     ASSERT_EQ(Restart(), B_OK);
     ASSERT_EQ(m_App->m_ModelMap.count("From Afar"), 1u);

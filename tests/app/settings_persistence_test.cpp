@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "settings_sandbox.h"
 
 namespace {
@@ -16,7 +18,7 @@ std::vector<std::string> CommandNamesInFile(const std::string& Path) {
 
 TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirectory) {
   // A backup without a settings file (the file was deleted) stays as it is.
-  WriteFileBytes(SettingsPath(kSettingsBackupFileName), "an earlier backup");
+  WriteFile(SettingsPath(kSettingsBackupFileName), "an earlier backup");
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(m_App->LoadSaveSettings(false), B_OK);
@@ -25,7 +27,7 @@ TEST_F(Persistence, FirstRunIsSilentAndItsFirstSaveHoldsOnlyTheTemporaryDirector
   EXPECT_TRUE(m_App->m_CommandMap.empty());
   EXPECT_EQ(m_App->m_ModelMap.size(), 5u);  // the built-in ones
   EXPECT_FALSE(FileExists(SettingsPath(kSettingsNewFileName)));
-  EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsBackupFileName)), "an earlier backup");
+  EXPECT_EQ(ReadFile(SettingsPath(kSettingsBackupFileName)), "an earlier backup");
 
   BMessage Saved = ReadMessageFile(SettingsPath());
   EXPECT_EQ(Saved.what, kSettingsWhatCode);
@@ -71,7 +73,7 @@ TEST_F(Persistence, LibrarySurvivesRestartsAndTheBackupIsTheFileFoundAtStart) {
 TEST_F(Persistence, AFileWithoutTheTemporaryDirectoryLoadsWithTheDefault) {
   m_App->m_UserSpecifiedTemporaryDirectory = "/left/over";
   BMessage Settings(kSettingsWhatCode);
-  WriteFileBytes(SettingsPath(), FlattenToString(Settings));
+  WriteFile(SettingsPath(), FlattenToString(Settings));
   EXPECT_EQ(m_App->LoadSaveSettings(true), B_OK);
   EXPECT_EQ(m_App->m_UserSpecifiedTemporaryDirectory, "");
 }
@@ -90,7 +92,7 @@ TEST_F(Persistence, CommandListKeepsTheLaterOfTwoNamesAndDropsWhatDoesNotRebuild
   AddArchive("NoSuchClass", "Nothing", "");
   AddArchive("Command", "BACKUP", "second");
   AddArchive("Command", "Other", "");
-  WriteFileBytes(SettingsPath(), FlattenToString(Settings));
+  WriteFile(SettingsPath(), FlattenToString(Settings));
 
   testing::internal::CaptureStderr();
   ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
@@ -121,8 +123,8 @@ TEST_F(Persistence, UnreadableSettingsFileIsReportedAndMovedAsideKeepingTheOlder
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);
-    WriteFileBytes(SettingsPath(), Case.Bytes);
-    WriteFileBytes(SettingsPath(kSettingsBackupFileName), GoodBytes);
+    WriteFile(SettingsPath(), Case.Bytes);
+    WriteFile(SettingsPath(kSettingsBackupFileName), GoodBytes);
     std::filesystem::remove(SettingsPath(kSettingsOldBackupFileName));
 
     testing::internal::CaptureStderr();
@@ -138,8 +140,8 @@ TEST_F(Persistence, UnreadableSettingsFileIsReportedAndMovedAsideKeepingTheOlder
 
     AddCommand("New");
     ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
-    EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsBackupFileName)), Case.Bytes);
-    EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsOldBackupFileName)), GoodBytes);
+    EXPECT_EQ(ReadFile(SettingsPath(kSettingsBackupFileName)), Case.Bytes);
+    EXPECT_EQ(ReadFile(SettingsPath(kSettingsOldBackupFileName)), GoodBytes);
     EXPECT_EQ(CommandNamesInFile(SettingsPath()), std::vector<std::string>{"New"});
   }
 }
@@ -151,8 +153,8 @@ TEST_F(Persistence, FailedSaveIsReportedAndLeavesSettingsAndBackupAsTheyWere) {
   ASSERT_EQ(Restart(), B_OK);
   AddCommand("Two");
   ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
-  std::string Settings = ReadFileBytes(SettingsPath());
-  std::string Backup = ReadFileBytes(SettingsPath(kSettingsBackupFileName));
+  std::string Settings = ReadFile(SettingsPath());
+  std::string Backup = ReadFile(SettingsPath(kSettingsBackupFileName));
 
   // The ".new" file cannot be written where a folder of that name stands.
   std::filesystem::create_directory(SettingsPath(kSettingsNewFileName));
@@ -165,15 +167,15 @@ TEST_F(Persistence, FailedSaveIsReportedAndLeavesSettingsAndBackupAsTheyWere) {
                          0),
             0u)
       << Errors;
-  EXPECT_EQ(ReadFileBytes(SettingsPath()), Settings);
-  EXPECT_EQ(ReadFileBytes(SettingsPath(kSettingsBackupFileName)), Backup);
+  EXPECT_EQ(ReadFile(SettingsPath()), Settings);
+  EXPECT_EQ(ReadFile(SettingsPath(kSettingsBackupFileName)), Backup);
 }
 
 TEST_F(Persistence, SettingsDirectoryThatCannotBeMadeIsReported) {
-  WriteFileBytes(m_Root + "/plainfile", "");
-  m_App->m_SettingsDirectoryPath = m_Root + "/plainfile/QORVKalvane";
+  WriteFile(m_Home.Path("plainfile"), "");
+  m_App->m_SettingsDirectoryPath = m_Home.Path("plainfile/QORVKalvane");
   const std::string Expected =
-      "Can't create settings directory \"" + m_Root + "/plainfile/QORVKalvane\", error code $";
+      "Can't create settings directory \"" + m_Home.Path("plainfile/QORVKalvane") + "\", error code $";
   for (bool DoLoad : {true, false}) {
     testing::internal::CaptureStderr();
     EXPECT_NE(m_App->LoadSaveSettings(DoLoad), B_OK);
@@ -187,9 +189,9 @@ TEST_F(Persistence, SettingsDirectoryThatCannotBeMadeIsReported) {
 }
 
 TEST_F(Persistence, SettingsDirectoryIsMadeWhenMissing) {
-  m_App->m_SettingsDirectoryPath = m_Root + "/deeper/still/QORVKalvane";
+  m_App->m_SettingsDirectoryPath = m_Home.Path("deeper/still/QORVKalvane");
   ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
-  EXPECT_TRUE(FileExists(m_Root + "/deeper/still/QORVKalvane/" + kSettingsFileName));
+  EXPECT_TRUE(FileExists(m_Home.Path("deeper/still/QORVKalvane/") + kSettingsFileName));
 }
 
 TEST_F(Persistence, PulseSavesAtMostOnceAMinuteAndTheDestructorSavesWhatIsPending) {

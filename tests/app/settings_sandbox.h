@@ -4,62 +4,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/KalvaneApp.h"
 #include "app/SettingsFormat.h"
 #include "model/Command.h"
 #include "model/Field.h"
+#include "support/AppFixture.h"
+#include "support/Files.h"
 
-class SettingsSandbox : public ::testing::Test {
+class SettingsSandbox : public AppFixture {
  protected:
-  void SetUp() override {
-    char Template[] = "/tmp/kalvane-settings-tests-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    m_Root = Template;
-    setenv("HOME", m_Root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_Root + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (m_Root + "/run").c_str(), 1);
-    setenv("TMPDIR", m_Root.c_str(), 1);
-    mkdir((m_Root + "/run").c_str(), 0700);
-    g_SettingsNeedSaving = false;
-    m_App = std::make_unique<KalvaneApp>();
-    g_App = m_App.get();
-  }
-
-  void TearDown() override {
-    g_SettingsNeedSaving = false;  // nothing of a test is saved at the end
-    m_App.reset();
-    g_App = nullptr;
-    std::filesystem::remove_all(m_Root);
-  }
-
-  // Ends this run and starts the next one the way main does: a new
-  // application that loads the settings. Tests save explicitly, so nothing
-  // is left for the destructor to save.
-  status_t Restart() {
-    g_SettingsNeedSaving = false;
-    m_App.reset();
-    g_App = nullptr;
-    m_App = std::make_unique<KalvaneApp>();
-    g_App = m_App.get();
-    return m_App->LoadSaveSettings(true);
-  }
-
-  std::string SettingsDirectory() const { return m_Root + "/config/QORVKalvane"; }
+  std::string SettingsDirectory() const { return m_Home.Path("config/QORVKalvane"); }
   std::string SettingsPath(const char* FileName = kSettingsFileName) const {
     return SettingsDirectory() + "/" + FileName;
   }
-  std::string UserModelsDirectory() const { return m_Root + "/data/Kalvane"; }
+  std::string UserModelsDirectory() const { return m_Home.Path("data/Kalvane"); }
 
   // Registers a Command with a Template and Fields (name, Value pairs).
   Command* AddCommand(const char* Name, const char* Template = "",
@@ -86,27 +47,7 @@ class SettingsSandbox : public ::testing::Test {
     return Names;
   }
 
-  std::string m_Root;
-  std::unique_ptr<KalvaneApp> m_App;
 };
-
-inline bool FileExists(const std::string& Path) {
-  struct stat Info;
-  return stat(Path.c_str(), &Info) == 0;
-}
-
-inline std::string ReadFileBytes(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  std::stringstream Bytes;
-  Bytes << Stream.rdbuf();
-  return Bytes.str();
-}
-
-inline void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
-  std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
-  std::ofstream Stream(Path, std::ios::binary | std::ios::trunc);
-  Stream << Bytes;
-}
 
 inline std::string FlattenToString(const BMessage& Message) {
   std::string Bytes;
@@ -116,7 +57,7 @@ inline std::string FlattenToString(const BMessage& Message) {
 
 // The message of a settings or Model file; what is 0 when it does not read.
 inline BMessage ReadMessageFile(const std::string& Path) {
-  std::string Bytes = ReadFileBytes(Path);
+  std::string Bytes = ReadFile(Path);
   BMessage Message;
   if (Message.Unflatten(Bytes.data(), Bytes.size()) != B_OK) Message.what = 0;
   return Message;

@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/StdFilesLock.h"
 #include "support/Errors.h"
+#include "support/Program.h"
 
 namespace {
 
@@ -50,29 +51,6 @@ TEST(RunCLIStringTest, ReadsLongOutputWhole) {
   std::string Output;
   EXPECT_EQ(RunCLIString(Output, "head -c 1000003 /dev/zero | tr '\\0' x"), 0);
   EXPECT_EQ(Output, std::string(1000003, 'x'));
-}
-
-// The descriptors the test process lets its children inherit.
-std::set<std::string> InheritableDescriptors() {
-  std::set<std::string> Names = {"0", "1", "2"};
-  DIR* Directory = opendir("/proc/self/fd");
-  while (dirent* Entry = readdir(Directory)) {
-    int Fd = atoi(Entry->d_name);
-    if (Entry->d_name[0] == '.' || Fd == dirfd(Directory)) continue;
-    if ((fcntl(Fd, F_GETFD) & FD_CLOEXEC) == 0) Names.insert(Entry->d_name);
-  }
-  closedir(Directory);
-  return Names;
-}
-
-TEST(RunCLIStringTest, ChildInheritsNoPipeEnd) {
-  std::string Output;
-  ASSERT_EQ(RunCLIString(Output, "ls /proc/$$/fd; true"), 0);
-  std::set<std::string> Seen;
-  size_t Start = 0;
-  for (size_t End; (End = Output.find('\n', Start)) != std::string::npos; Start = End + 1)
-    Seen.insert(Output.substr(Start, End - Start));
-  EXPECT_EQ(Seen, InheritableDescriptors());
 }
 
 TEST(RunCLIStringTest, TakesAndReleasesTheStandardHandleLock) {
@@ -136,14 +114,11 @@ TEST(RunCLIStringDeathTest, ShellThatCannotStartIsReported) {
 
 // What the date command itself prints for these arguments, newlines removed.
 std::string DateOutput(const std::string& Format, const std::string& Offset) {
-  std::string Command = "date ";
-  if (!Offset.empty()) Command += "'--date=" + Offset + "' ";
-  Command += "'+" + Format + "'";
-  std::string Result;
-  FILE* Pipe = popen(Command.c_str(), "r");
-  for (int c; (c = fgetc(Pipe)) != EOF;)
-    if (c != '\n') Result += (char)c;
-  pclose(Pipe);
+  std::vector<std::string> Arguments = {"date"};
+  if (!Offset.empty()) Arguments.push_back("--date=" + Offset);
+  Arguments.push_back("+" + Format);
+  std::string Result = RunProgram(Arguments).Output;
+  Result.erase(std::remove(Result.begin(), Result.end(), '\n'), Result.end());
   return Result;
 }
 

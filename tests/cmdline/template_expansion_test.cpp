@@ -6,15 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/Command.h"
+#include "support/Files.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -114,29 +115,19 @@ TEST_F(FixedWords, NameContainingTheWordIsInsertedOnce) {
 class SerialCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    char Template[] = "/tmp/kalvane-cmdline-tests-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    m_Directory = Template;
-    std::ofstream Script(m_Directory + "/date");
-    Script << "#!/bin/sh\necho run >> '" << m_Directory << "/runs'\necho \"stamp$*\"\n";
-    Script.close();
-    ASSERT_EQ(chmod((m_Directory + "/date").c_str(), 0755), 0);
+    WriteFile(Path("date"), "#!/bin/sh\necho run >> '" + Path("runs") + "'\necho \"stamp$*\"\n");
+    ASSERT_EQ(chmod(Path("date").c_str(), 0755), 0);
     m_OldPath = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (m_Directory + ":" + m_OldPath).c_str(), 1);
+    setenv("PATH", (m_Home.Root() + ":" + m_OldPath).c_str(), 1);
   }
-  void TearDown() override {
-    setenv("PATH", m_OldPath.c_str(), 1);
-    unlink((m_Directory + "/date").c_str());
-    unlink((m_Directory + "/runs").c_str());
-    rmdir(m_Directory.c_str());
-  }
+  void TearDown() override { setenv("PATH", m_OldPath.c_str(), 1); }
+  std::string Path(const std::string& Name) const { return m_Home.Path(Name); }
   int DateRuns() {
-    std::ifstream Runs(m_Directory + "/runs");
-    int Count = 0;
-    for (std::string Line; std::getline(Runs, Line);) Count++;
-    return Count;
+    std::string Runs = ReadFile(Path("runs"));
+    return static_cast<int>(std::count(Runs.begin(), Runs.end(), '\n'));
   }
-  std::string m_Directory, m_OldPath;
+  TemporaryHome m_Home;
+  std::string m_OldPath;
 };
 
 TEST_F(SerialCache, RebuildsOnlyAfterAChange) {

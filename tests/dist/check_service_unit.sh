@@ -14,11 +14,12 @@ done
 if command -v systemd-analyze >/dev/null 2>&1; then
   # Verify a copy whose ExecStart names a program that exists here.
   [ -x "$bin" ] || bin=/bin/true
-  sed "s|^ExecStart=.*|ExecStart=$bin|" "$unit" > "$work/kalvane.service"
+  name=$(basename "$unit")
+  sed "s|^ExecStart=.*|ExecStart=$bin|" "$unit" > "$work/$name"
   # A user unit is checked as a system one: the user manager may not be
   # reachable where the tests run, and the unit's keys are the same.
-  out=$(systemd-analyze verify "$work/kalvane.service" 2>&1) || true
-  if printf '%s' "$out" | grep -q 'kalvane.service:'; then
+  out=$(systemd-analyze verify "$work/$name" 2>&1) || true
+  if printf "%s" "$out" | grep -q "$name:"; then
     echo "$out" >&2
     exit 1
   fi

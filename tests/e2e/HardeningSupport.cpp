@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "app/SettingsFormat.h"
@@ -101,9 +100,8 @@ bool WriteSettingsFile(const KalvaneSession& Session, const std::vector<BMessage
   if (Settings.Flatten(&Bytes) != B_OK) return false;
   std::string Folder = Session.Home() + "/config/QORVKalvane";
   mkdir(Folder.c_str(), 0750);
-  std::ofstream Stream(Session.SettingsFile(), std::ios::binary | std::ios::trunc);
-  Stream << Bytes;
-  return Stream.good();
+  WriteFile(Session.SettingsFile(), Bytes);
+  return ReadFile(Session.SettingsFile()) == Bytes;
 }
 
 std::string ResultOf(const KalvaneSession& Session, const std::vector<std::string>& Words) {

@@ -2,89 +2,26 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
-#include <thread>
 
 namespace {
 
 const std::string kBinDir = KALVANE_BIN_DIR;
 
-std::vector<char*> Pointers(std::vector<std::string>& Strings) {
-  std::vector<char*> Result;
-  for (std::string& Text : Strings) Result.push_back(Text.data());
-  Result.push_back(nullptr);
-  return Result;
-}
-
-// Spawns Program with Arguments and Environment, standard output and error
-// into OutputPath (appended), standard input from /dev/null.
-pid_t Spawn(const std::string& Program, std::vector<std::string> Arguments,
-            std::vector<std::string> Environment, const std::string& OutputPath,
-            const std::string& ErrorPath) {
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 1, OutputPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_addopen(&Actions, 2, ErrorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0600);
-  Arguments.insert(Arguments.begin(), Program);
-  std::vector<char*> Argv = Pointers(Arguments);
-  std::vector<char*> Envp = Pointers(Environment);
-  pid_t Pid = -1;
-  if (posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Envp.data()) != 0)
-    Pid = -1;
-  posix_spawn_file_actions_destroy(&Actions);
-  return Pid;
-}
-
-// Waits for Pid up to TimeoutSeconds; the exit code, 128+signal, or -1.
-int WaitFor(pid_t Pid, int TimeoutSeconds) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds);
-  while (std::chrono::steady_clock::now() < Deadline) {
-    int Status = 0;
-    pid_t Done = waitpid(Pid, &Status, WNOHANG);
-    if (Done == Pid) {
-      if (WIFEXITED(Status)) return WEXITSTATUS(Status);
-      if (WIFSIGNALED(Status)) return 128 + WTERMSIG(Status);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
+// Opens a file for a program's output, appending.
+int OpenOutput(const std::string& Path) {
+  return open(Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 }  // namespace
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << Stream.rdbuf();
-  return Buffer.str();
-}
-
-bool FileExists(const std::string& Path) {
-  struct stat Info;
-  return lstat(Path.c_str(), &Info) == 0;
-}
-
 KalvaneSession::KalvaneSession() {
-  std::string Base = std::filesystem::temp_directory_path() / "kalvane-e2e-XXXXXX";
-  std::vector<char> Template(Base.begin(), Base.end());
-  Template.push_back(0);
-  m_Home = mkdtemp(Template.data());
-  for (const char* Sub : {"/config", "/data", "/runtime", "/tmp"})
-    mkdir((m_Home + Sub).c_str(), 0700);
+  for (const char* Sub : {"config", "data"}) mkdir(m_Home.Path(Sub).c_str(), 0700);
 }
 
 KalvaneSession::~KalvaneSession() {
@@ -96,23 +33,15 @@ KalvaneSession::~KalvaneSession() {
                 << Stderr() << std::endl;
     } else {
       kill(m_Pid, SIGKILL);
-      WaitFor(m_Pid, 10);
+      ::WaitForExit(m_Pid, 10);
     }
   }
-  std::error_code Ignored;
-  std::filesystem::remove_all(m_Home, Ignored);
 }
 
 std::vector<std::string> KalvaneSession::Environment() const {
-  std::vector<std::string> Result = {
-      "HOME=" + m_Home,
-      "XDG_CONFIG_HOME=" + m_Home + "/config",
-      "XDG_DATA_HOME=" + m_Home + "/data",
-      "XDG_RUNTIME_DIR=" + m_Home + "/runtime",
-      "TMPDIR=" + m_Home + "/tmp",
-      "PATH=/usr/local/bin:/usr/bin:/bin",
-      "LANG=C",
-  };
+  std::vector<std::string> Result = m_Home.Variables();
+  Result.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+  Result.push_back("LANG=C");
   // Sanitizer settings of the test run reach the programs under test.
   for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* Value = getenv(Name)) Result.push_back(std::string(Name) + "=" + Value);
@@ -120,40 +49,38 @@ std::vector<std::string> KalvaneSession::Environment() const {
 }
 
 std::string KalvaneSession::SettingsFile() const {
-  return m_Home + "/config/QORVKalvane/QORVKalvane Settings";
+  return m_Home.Path("config/QORVKalvane/QORVKalvane Settings");
 }
 
-std::string KalvaneSession::Stdout() const { return ReadFile(m_Home + "/kalvane.out"); }
-std::string KalvaneSession::Stderr() const { return ReadFile(m_Home + "/kalvane.err"); }
+std::string KalvaneSession::Stdout() const { return ReadFile(m_Home.Path("kalvane.out")); }
+std::string KalvaneSession::Stderr() const { return ReadFile(m_Home.Path("kalvane.err")); }
 
 bool KalvaneSession::Start() {
   ++m_Runs;
-  m_Pid = Spawn(kBinDir + "/kalvane", {}, Environment(), m_Home + "/kalvane.out",
-                m_Home + "/kalvane.err");
+  int Output = OpenOutput(m_Home.Path("kalvane.out"));
+  int Errors = OpenOutput(m_Home.Path("kalvane.err"));
+  m_Pid = StartProgram({kBinDir + "/kalvane"}, Output, Errors, Environment());
+  close(Output);
+  close(Errors);
   if (m_Pid < 0) return false;
-  // Ready once it answers a scripting request.
-  for (int Try = 0; Try < 250; ++Try) {
-    if (FileExists(m_Home + "/runtime/kalvane/socket") && Ctl({"get", "Serial"}).ExitCode == 0)
-      return true;
-    int Status;
-    if (waitpid(m_Pid, &Status, WNOHANG) == m_Pid) {
-      m_Pid = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-  return false;
+  // Ready once it answers a scripting request; given up when it ended.
+  bool Ended = false;
+  bool Ready = WaitUntil(
+      [&] {
+        Ended = waitpid(m_Pid, nullptr, WNOHANG) == m_Pid;
+        return Ended || (FileExists(m_Home.Path("run/kalvane/socket")) &&
+                         Ctl({"get", "Serial"}).ExitCode == 0);
+      },
+      10);
+  if (Ended) m_Pid = -1;
+  return Ready && !Ended;
 }
 
 CtlResult KalvaneSession::Ctl(const std::vector<std::string>& Words) const {
-  std::string OutputPath = m_Home + "/ctl.out";
-  unlink(OutputPath.c_str());
-  CtlResult Result;
-  pid_t Pid = Spawn(kBinDir + "/kalvanectl", Words, Environment(), OutputPath, OutputPath);
-  if (Pid < 0) return Result;
-  Result.ExitCode = WaitFor(Pid, 30);
-  Result.Output = ReadFile(OutputPath);
-  return Result;
+  std::vector<std::string> Arguments = Words;
+  Arguments.insert(Arguments.begin(), kBinDir + "/kalvanectl");
+  ProgramResult Run = RunProgram(Arguments, Environment());
+  return {Run.ExitCode, Run.Output + Run.Errors};
 }
 
 int KalvaneSession::SignalAndWait(int Signal, int TimeoutSeconds) {
@@ -164,36 +91,17 @@ int KalvaneSession::SignalAndWait(int Signal, int TimeoutSeconds) {
 
 int KalvaneSession::WaitForExit(int TimeoutSeconds) {
   if (m_Pid <= 0) return -1;
-  int Code = WaitFor(m_Pid, TimeoutSeconds);
+  int Code = ::WaitForExit(m_Pid, TimeoutSeconds);
   if (Code != -1) m_Pid = -1;
   return Code;
 }
 
 int KalvaneSession::RunSecondInstance(std::string& Out, std::string& Err,
                                       int TimeoutSeconds) const {
-  std::string OutPath = m_Home + "/second.out", ErrPath = m_Home + "/second.err";
-  unlink(OutPath.c_str());
-  unlink(ErrPath.c_str());
-  pid_t Pid = Spawn(kBinDir + "/kalvane", {}, Environment(), OutPath, ErrPath);
-  if (Pid < 0) return -1;
-  int Code = WaitFor(Pid, TimeoutSeconds);
-  if (Code == -1) {
-    kill(Pid, SIGKILL);
-    WaitFor(Pid, 10);
-  }
-  Out = ReadFile(OutPath);
-  Err = ReadFile(ErrPath);
-  return Code;
-}
-
-bool WaitUntil(const std::function<bool()>& Condition, double Seconds) {
-  auto Deadline = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<int64_t>(Seconds * 1000));
-  while (true) {
-    if (Condition()) return true;
-    if (std::chrono::steady_clock::now() >= Deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ProgramResult Run = RunProgram({kBinDir + "/kalvane"}, Environment(), TimeoutSeconds);
+  Out = Run.Output;
+  Err = Run.Errors;
+  return Run.ExitCode;
 }
 
 std::string ResultString(const CtlResult& Result) {

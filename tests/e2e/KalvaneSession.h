@@ -4,9 +4,13 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/Files.h"
+#include "support/Program.h"
+#include "support/TemporaryHome.h"
+#include "support/WaitUntil.h"
 
 struct CtlResult {
   int ExitCode = -1;
@@ -31,26 +35,19 @@ class KalvaneSession {
   // out); its exit status and what it printed.
   int RunSecondInstance(std::string& Out, std::string& Err, int TimeoutSeconds = 20) const;
 
-  const std::string& Home() const { return m_Home; }
+  const std::string& Home() const { return m_Home.Root(); }
   std::string SettingsFile() const;
-  std::string TrashDirectory() const { return m_Home + "/data/Trash"; }
+  std::string TrashDirectory() const { return m_Home.Path("data/Trash"); }
   std::string Stdout() const;  // what the application printed so far
   std::string Stderr() const;
 
  private:
   std::vector<std::string> Environment() const;
 
-  std::string m_Home;
+  TemporaryHome m_Home;
   pid_t m_Pid = -1;
   int m_Runs = 0;
 };
-
-// Reads a whole file; empty when it cannot be read.
-std::string ReadFile(const std::string& Path);
-bool FileExists(const std::string& Path);
-
-// Polls Condition until it holds or Seconds have passed; whether it held.
-bool WaitUntil(const std::function<bool()>& Condition, double Seconds = 20);
 
 // The text of a reply's single "result" string as kalvanectl printed it
 // (empty when there is none).

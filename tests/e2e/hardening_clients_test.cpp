@@ -29,7 +29,7 @@ namespace {
 const bigtime_t kReplyTimeout = 5000000;
 
 std::string SocketPath(const KalvaneSession& Session) {
-  return Session.Home() + "/runtime/kalvane/socket";
+  return Session.Home() + "/run/kalvane/socket";
 }
 
 int ConnectTo(const std::string& Path) {

@@ -87,8 +87,7 @@ TEST_F(HardeningProcesses, ChildIgnoringTermKeepsRunningUntilKilled) {
   pid_t Child = ChildProcesses(m_Pid)[0];
   ASSERT_GT(Child, 1);
   ASSERT_TRUE(Stop("Stubborn"));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_TRUE(IsRunning("Stubborn"));
+  EXPECT_FALSE(WaitUntil([&] { return !IsRunning("Stubborn"); }, 1));  // it outlives a second
   EXPECT_TRUE(Stop("Stubborn"));  // asking again does no harm
 
   kill(-Child, SIGKILL);
@@ -98,8 +97,8 @@ TEST_F(HardeningProcesses, ChildIgnoringTermKeepsRunningUntilKilled) {
 
 TEST_F(HardeningProcesses, BackgroundJobHoldingTheOutputEndsTheRunWhenItEnds) {
   ASSERT_TRUE(Run("Background"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  EXPECT_TRUE(IsRunning("Background"));  // the output has not ended yet
+  // The shell ends at once; the output has not ended for 0.8 s.
+  EXPECT_FALSE(WaitUntil([&] { return !IsRunning("Background"); }, 0.8));
   EXPECT_LT(AnswerTime(), 1000);
   EXPECT_TRUE(WaitUntil([&] { return !IsRunning("Background"); }));
   std::string Text = Log("Background");
@@ -108,8 +107,8 @@ TEST_F(HardeningProcesses, BackgroundJobHoldingTheOutputEndsTheRunWhenItEnds) {
 
   // Stopping reaches the background job too: it is in the shell's group.
   ASSERT_TRUE(Run("Detached"));
-  ASSERT_TRUE(WaitUntil([&] { return ChildProcesses(m_Pid).size() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The shell prints once the job is started.
+  ASSERT_NE(CollectLog(m_Session, "Detached", "shell-done").find("shell-done"), std::string::npos);
   ASSERT_TRUE(Stop("Detached"));
   EXPECT_TRUE(WaitUntil([&] { return !IsRunning("Detached"); }, 5));
 }
@@ -128,7 +127,6 @@ TEST_F(HardeningProcesses, EndlessOutputIsCappedAndStoppable) {
 TEST_F(HardeningProcesses, TwoHundredCommandsRunAtOnce) {
   ASSERT_TRUE(Run("Starter"));
   size_t Peak = 0;
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   // The log also holds the command line, which is spelled differently.
   auto AllLogged = [&] {
     for (int Number = 0; Number < kWorkers; Number++)
@@ -137,11 +135,12 @@ TEST_F(HardeningProcesses, TwoHundredCommandsRunAtOnce) {
         return false;
     return true;
   };
-  while (!AllLogged() && std::chrono::steady_clock::now() < Deadline) {
-    Peak = std::max(Peak, ChildProcesses(m_Pid).size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(AllLogged());
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        Peak = std::max(Peak, ChildProcesses(m_Pid).size());
+        return AllLogged();
+      },
+      30));
   EXPECT_GE(Peak, static_cast<size_t>(kWorkers * 9 / 10));
   EXPECT_TRUE(WaitUntil([&] {
     return !IsRunning(WorkerName(0)) && !IsRunning(WorkerName(kWorkers - 1));

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <fstream>
 
 #include "E2ESteps.h"
 #include "app/AppDefs.h"
@@ -145,8 +144,7 @@ TEST(Persistence, SettingsFileFromAnotherMachineLoads) {
     SCOPED_TRACE(Case.Name);
     KalvaneSession Session;
     mkdir((Session.Home() + "/config/QORVKalvane").c_str(), 0750);
-    std::ofstream(Session.SettingsFile(), std::ios::binary)
-        << ForeignWriter(Case.Format).Flatten(ForeignLibrary());
+    WriteFile(Session.SettingsFile(), ForeignWriter(Case.Format).Flatten(ForeignLibrary()));
     ASSERT_TRUE(Session.Start()) << Session.Stderr();
     RunSteps(Session, {
         {{"count", "Command"}, "(B_INT32_TYPE) : 2 (0x00000002)"},

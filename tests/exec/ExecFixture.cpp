@@ -2,17 +2,10 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <thread>
 
-#include "app/StdFilesLock.h"
+#include "support/WaitUntil.h"
 
-ExecTestApp* ExecFixture::s_AppPntr = nullptr;
-std::string ExecFixture::s_HomeDirectory;
 const tm ExecFixture::s_Noon = MakeTime(2031, 6, 15, 12, 0);
 
 tm MakeTime(int Year, int Month, int Day, int Hour, int Minute, int IsDst) {
@@ -35,48 +28,27 @@ std::string WithoutTimeStamps(const std::string& Log) {
   return std::regex_replace(Log, TimeStamp, "<T>");
 }
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Input(Path, std::ios::binary);
-  std::stringstream Contents;
-  Contents << Input.rdbuf();
-  return Contents.str();
+void ExecFixture::SetUp() {
+  AppFixture::SetUp();
+  g_QuitCountdown = -1;
 }
-
-void ExecFixture::SetUpTestSuite() {
-  char Template[] = "/tmp/kalvane-exec-XXXXXX";
-  ASSERT_NE(mkdtemp(Template), nullptr);
-  s_HomeDirectory = Template;
-  for (const char* Variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                               "TMPDIR"})
-    setenv(Variable, s_HomeDirectory.c_str(), 1);
-  g_LockStdFilesPntr = new BLocker("Std-In-Out-Err Changed Lock");
-  s_AppPntr = new ExecTestApp;
-  g_App = s_AppPntr;
-}
-
-void ExecFixture::TearDownTestSuite() {
-  delete s_AppPntr;
-  g_App = nullptr;
-  s_AppPntr = nullptr;
-  delete g_LockStdFilesPntr;
-  g_LockStdFilesPntr = nullptr;
-  std::string Remove = "rm -rf '" + s_HomeDirectory + "'";
-  EXPECT_EQ(system(Remove.c_str()), 0);
-}
-
-void ExecFixture::SetUp() { g_QuitCountdown = -1; }
 
 void ExecFixture::TearDown() {
-  // Leave no run behind for the next test, and start nothing new.
+  ClearCommands();
+  AppFixture::TearDown();
+}
+
+void ExecFixture::ClearCommands() {
+  // Leave no run behind, and start nothing new.
   char ErrorText[2048];
-  for (auto& Entry : s_AppPntr->m_CommandMap) {
+  for (auto& Entry : m_App->m_CommandMap) {
     Entry.second->m_TriggerType = TRG_MANUAL;
     if (Entry.second->m_ChildProcessID > 0)
       Entry.second->StopCommand(ErrorText, sizeof(ErrorText));
   }
   TakeStartRequests();
   EXPECT_TRUE(PulseUntilAllReady());
-  s_AppPntr->DeleteAllCommands();
+  m_App->DeleteAllCommands();
   m_StartRequests.clear();
   m_StartFailures.clear();
   g_QuitCountdown = -1;
@@ -90,19 +62,19 @@ Command* ExecFixture::Add(const char* Name, const char* Line, const char* Trigge
   CommandPntr->m_Trigger = Trigger;
   CommandPntr->ParseTriggerString();
   CommandPntr->m_Subsidiary = Subsidiary;
-  s_AppPntr->InternalAddCommandGuts(CommandPntr, nullptr, 0);
+  m_App->InternalAddCommandGuts(CommandPntr, nullptr, 0);
   return CommandPntr;
 }
 
 void ExecFixture::Ready() {
-  s_AppPntr->RecalculateAncestry();
-  for (auto& Entry : s_AppPntr->m_CommandMap) Entry.second->m_CommandState = CS_READY_TO_RUN;
+  m_App->RecalculateAncestry();
+  for (auto& Entry : m_App->m_CommandMap) Entry.second->m_CommandState = CS_READY_TO_RUN;
 }
 
 std::vector<std::string> ExecFixture::TakeStartRequests() {
   std::vector<std::string> Names;
-  ExecTestApp::QueuedMessage Queued;
-  while (s_AppPntr->TakeQueued(&Queued)) {
+  InspectableApp::QueuedEntry Queued;
+  while (m_App->TakeQueued(&Queued)) {
     BMessage* RequestPntr = Queued.message.get();
     EXPECT_EQ(RequestPntr->what, static_cast<uint32>(B_EXECUTE_PROPERTY));
     BMessage RunSpecifier, CommandSpecifier;
@@ -118,11 +90,11 @@ std::vector<std::string> ExecFixture::TakeStartRequests() {
 }
 
 void ExecFixture::Pulse(const tm& Time) {
-  for (auto& Entry : s_AppPntr->m_CommandMap) Entry.second->PollAndUpdate(&Time);
+  for (auto& Entry : m_App->m_CommandMap) Entry.second->PollAndUpdate(&Time);
 
   for (const std::string& Name : TakeStartRequests()) {
     m_StartRequests.push_back(Name);
-    Command* TargetPntr = s_AppPntr->InternalFindCommand(Name.c_str());
+    Command* TargetPntr = m_App->InternalFindCommand(Name.c_str());
     ASSERT_NE(TargetPntr, nullptr) << Name;
     char ErrorText[2048];
     if (TargetPntr->StartRun(ErrorText, sizeof(ErrorText)) != B_OK)
@@ -131,19 +103,19 @@ void ExecFixture::Pulse(const tm& Time) {
 }
 
 bool ExecFixture::PulseUntil(const std::function<bool()>& Done, double Seconds) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > Deadline) return false;
-    Pulse(s_Noon);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return WaitUntil(
+      [&] {
+        if (Done()) return true;
+        Pulse(s_Noon);
+        return false;
+      },
+      Seconds);
 }
 
 bool ExecFixture::PulseUntilAllReady(double Seconds) {
   return PulseUntil(
-      [] {
-        for (auto& Entry : s_AppPntr->m_CommandMap)
+      [this] {
+        for (auto& Entry : m_App->m_CommandMap)
           if (Entry.second->IsRunningOrWaiting()) return false;
         return true;
       },

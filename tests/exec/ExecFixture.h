@@ -1,5 +1,5 @@
-// A small world for running Commands: an isolated home, the application
-// object, the standard-handle lock, and pulses driven with chosen times.
+// A small world for running Commands: the application fixture, and pulses
+// driven with chosen times.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,23 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/KalvaneApp.h"
 #include "model/Command.h"
+#include "support/AppFixture.h"
+#include "support/Files.h"
 
-// Exposes the application's queue so that a test can handle the start
-// requests that polls post, as the loop would after the pulse.
-class ExecTestApp : public KalvaneApp {
- public:
-  using BLooper::QueuedMessage;
-  bool TakeQueued(QueuedMessage* OutPntr) { return NextQueued(OutPntr); }
-};
-
-class ExecFixture : public ::testing::Test {
+class ExecFixture : public AppFixture {
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
+  // Stops every run and removes every Command, as between two tests.
+  void ClearCommands();
 
   // Registers a Command under its own name, ready to run once Ready() is
   // called. The line is both Template and command line.
@@ -52,8 +45,6 @@ class ExecFixture : public ::testing::Test {
   // Texts of start requests that failed.
   std::vector<std::string> m_StartFailures;
 
-  static ExecTestApp* s_AppPntr;
-  static std::string s_HomeDirectory;
   static const tm s_Noon;  // a time that no test's cron string matches
 };
 
@@ -62,5 +53,3 @@ tm MakeTime(int Year, int Month, int Day, int Hour, int Minute, int IsDst = 0);
 
 // The log with every time stamp replaced by "<T>".
 std::string WithoutTimeStamps(const std::string& Log);
-
-std::string ReadFile(const std::string& Path);

@@ -46,7 +46,7 @@ TEST_F(CommandChainTest, LaunchStartsOnceForEachCommandObject) {
   EXPECT_EQ(m_StartRequests, std::vector<std::string>{"Boot"});
 
   // A new object with the same Trigger starts at its first poll.
-  s_AppPntr->DeleteAllCommands();
+  m_App->DeleteAllCommands();
   Add("Boot", "echo booted", "@Launch");
   Ready();
   Pulse(s_Noon);
@@ -81,7 +81,7 @@ TEST_F(CommandChainTest, ParentSuccessStartsChildrenAndWaitsForItsSubsidiary) {
                      "Command \"Parent\" finished on <T>.\n"
                      "It provided an exit code of 3 (by convention zero means OK).\n");
   EXPECT_EQ(Sub->m_LogAccumulated, "");
-  EXPECT_EQ(ReadFile(s_AppPntr->GetSettingsDirectory() + "/Logs/Parent"),
+  EXPECT_EQ(ReadFile(m_App->GetSettingsDirectory() + "/Logs/Parent"),
             Parent->m_LogAccumulated);
   EXPECT_EQ(At(Next->m_LogAccumulated, "parent"), std::string::npos);
   EXPECT_NE(At(Next->m_LogAccumulated, "\nnext\n"), std::string::npos);

@@ -6,13 +6,13 @@
 #include <regex>
 
 #include "ExecFixture.h"
-#include "exec/CurrentTimeAsString.h"
+#include "exec/CommandLog.h"
 
 class CommandLogTest : public ExecFixture {
  protected:
   // Opens a fresh file as the Command's log file; returns its path.
   std::string GiveLogFile(Command* CommandPntr, const char* FileName) {
-    std::string Path = s_HomeDirectory + "/" + FileName;
+    std::string Path = m_Home.Path(FileName);
     CommandPntr->m_LogFile = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     EXPECT_GE(CommandPntr->m_LogFile, 0);
     return Path;
@@ -93,7 +93,7 @@ TEST_F(CommandLogTest, TextsThatAddNothing) {
     Logger->AppendLogText(Each.Text, Each.Length);
     EXPECT_EQ(Logger->m_LogAccumulated, Each.Logged) << Each.Length;
     EXPECT_EQ(Logger->GetSerial() != Serial, !Each.Logged.empty()) << Each.Length;
-    s_AppPntr->DeleteAllCommands();
+    m_App->DeleteAllCommands();
   }
 }
 

@@ -4,19 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <thread>
+#include <filesystem>
 
 #include "ExecFixture.h"
+#include "support/Program.h"
 
 class CommandRunTest : public ExecFixture {
  protected:
   status_t Start(Command* CommandPntr) {
     return CommandPntr->StartRun(m_ErrorText, sizeof(m_ErrorText));
   }
-  std::string LogDirectory() { return s_AppPntr->GetSettingsDirectory() + "/Logs"; }
+  std::string LogDirectory() { return m_App->GetSettingsDirectory() + "/Logs"; }
 
   char m_ErrorText[2048] = "";
 };
@@ -69,7 +67,7 @@ TEST_F(CommandRunTest, ReportedStatusIsTheExitCodeOr128PlusTheSignal) {
                                            std::to_string(Case.Status) + " "),
               std::string::npos)
         << Shell->m_LogAccumulated;
-    TearDown();
+    ClearCommands();
   }
 }
 
@@ -96,12 +94,8 @@ TEST_F(CommandRunTest, BackgroundJobHoldingTheOutputKeepsTheCommandRunning) {
   Command* Background = Add("Background", "echo early; (sleep 1; echo late) &");
   Ready();
   ASSERT_EQ(Start(Background), B_OK) << m_ErrorText;
-  auto HalfASecond = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (std::chrono::steady_clock::now() < HalfASecond) {
-    Pulse(s_Noon);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // The shell has long ended; the job still holds its output open.
+  // The shell ends at once; the job holds its output open for a second.
+  EXPECT_FALSE(PulseUntil([&] { return Background->m_CommandState != CS_RUNNING; }, 0.5));
   EXPECT_EQ(Background->m_CommandState, CS_RUNNING);
   EXPECT_NE(Background->m_ChildProcessID, -1);
   ASSERT_TRUE(PulseUntilAllReady());
@@ -216,7 +210,7 @@ TEST_F(CommandRunTest, LogFileIsCreatedWithItsDirectoryAndAppendedByEachRun) {
   Ready();
   Logged->m_LogFileEnabled = true;
   std::string LogFile = LogDirectory() + "/Logged-Run";
-  ASSERT_NE(system(("rm -rf '" + LogDirectory() + "'").c_str()), -1);
+  std::filesystem::remove_all(LogDirectory());
 
   for (int Run = 0; Run < 2; Run++) {
     ASSERT_EQ(Start(Logged), B_OK) << m_ErrorText;
@@ -254,9 +248,10 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
        "\nUnable to write to log file \"DIR/Logs/Noted\", error number "},
   };
   for (const auto& Case : Cases) {
-    std::string Directory = s_AppPntr->GetSettingsDirectory();
-    ASSERT_EQ(system(("mkdir -p '" + Directory + "' && cd '" + Directory + "' && " + Case.Setup)
-                         .c_str()),
+    std::string Directory = m_App->GetSettingsDirectory();
+    ASSERT_EQ(RunProgram({"/bin/sh", "-c",
+                          "mkdir -p '" + Directory + "' && cd '" + Directory + "' && " + Case.Setup})
+                  .ExitCode,
               0);
     Command* Noted = Add("Noted", "echo still ran");
     Ready();
@@ -273,9 +268,9 @@ TEST_F(CommandRunTest, UnusableLogDirectoryOrFileLeavesANoteAndTheRunGoesOn) {
               std::string::npos)
         << Log;
     EXPECT_NE(Log.find("\nstill ran\n"), std::string::npos) << Log;
-    TearDown();
+    ClearCommands();
   }
-  ASSERT_EQ(system(("rm -rf '" + LogDirectory() + "'").c_str()), 0);
+  std::filesystem::remove_all(LogDirectory());
 }
 
 TEST_F(CommandRunTest, OutputBeyondTheCapStaysWholeInTheLogFile) {

@@ -74,6 +74,6 @@ TEST_F(CommandTriggerTest, TriggerRules) {
       EXPECT_FALSE(Child->m_TriggerNamedCommandHasFinished) << Each.What;
     }
 
-    TearDown();
+    ClearCommands();
   }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using ArchiveTest = WithApp;
+using ArchiveTest = AppFixture;
 
 int32 CountOf(const BMessage& Message, const char* Name) {
   type_code Type = 0;

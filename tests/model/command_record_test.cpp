@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
-#include "model/SerialNumber.h"
+#include "model/BaseChangeScriptable.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct CountedField : Field {
   ~CountedField() override { g_FieldsDestroyed++; }
 };
 
-using CommandRecordTest = WithApp;
+using CommandRecordTest = AppFixture;
 
 TEST_F(CommandRecordTest, NewCommandStartsInEditingAndManual) {
   Command Fresh("Fresh");

@@ -5,25 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/AppTestSupport.h"
+#include "support/Files.h"
 
 namespace {
 
-using FuzzFindingsTest = WithApp;
+using FuzzFindingsTest = AppFixture;
 
 const std::string kFindings = std::string(KALVANE_SOURCE_DIR) + "/tests/model/fuzz_findings";
-
-std::string ReadBytes(const std::filesystem::path& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << Stream.rdbuf();
-  return Buffer.str();
-}
 
 // Every child kept inside a rebuilt Command is subsidiary, at every depth.
 void ExpectOnlySubsidiaryChildren(const Command* CommandPntr) {
@@ -36,7 +28,7 @@ void ExpectOnlySubsidiaryChildren(const Command* CommandPntr) {
 TEST_F(FuzzFindingsTest, EveryKeptArchiveRebuildsSafely) {
   int Replayed = 0;
   for (const auto& Entry : std::filesystem::directory_iterator(kFindings)) {
-    std::string Bytes = ReadBytes(Entry.path());
+    std::string Bytes = ReadFile(Entry.path());
     BMessage Archive;
     if (Archive.Unflatten(Bytes.data(), Bytes.size()) != B_OK) continue;
     std::unique_ptr<BArchivable> Object(instantiate_object(&Archive));

@@ -5,31 +5,34 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <chrono>
+
 #include "application_fixture.h"
 
 namespace {
 
 class ApplicationLoop : public ::testing::Test {
  protected:
-  TempRuntimeDir m_Runtime;
+  TemporaryHome m_Home;
 };
 
 TEST_F(ApplicationLoop, PulsesAtTheRateSetInReadyToRun) {
   RunningApp running(20000);
   TestApp& app = running.App();
   EXPECT_EQ(app.PulseRate(), 20000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  int32 pulses = app.m_Pulses;
-  // 25 pulses are due; allow for a slow machine but not for a busy loop.
-  EXPECT_GE(pulses, 10);
-  EXPECT_LE(pulses, 27);
+  // 25 pulses take half a second; allow for a slow machine but not for a
+  // busy loop.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return app.m_Pulses >= 25; }, 5));
+  auto taken = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(taken, std::chrono::milliseconds(450));
+  EXPECT_LE(taken, std::chrono::milliseconds(1250));
   EXPECT_EQ(app.m_ReadyToRunCalls, 1);
 }
 
 TEST_F(ApplicationLoop, NoPulseAtRateZero) {
   RunningApp running(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(running.App().m_Pulses, 0);
+  EXPECT_FALSE(WaitUntil([&] { return running.App().m_Pulses > 0; }, 0.1));
 }
 
 TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
@@ -43,12 +46,12 @@ TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
   RunningApp running;
   // The loop's thread id, taken while the loop runs: once it has quit,
   // Thread() no longer names it.
-  ASSERT_TRUE(Eventually([&] { return running.App().Thread() != gettid(); }));
+  ASSERT_TRUE(WaitUntil([&] { return running.App().Thread() != gettid(); }));
   thread_id loopThread = running.App().Thread();
   BMessage reply = Request(&running.App(), BMessage(B_QUIT_REQUESTED));
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_EQ(reply.GetInt32("thread", 0), loopThread);
-  EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); }));
+  EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); }));
 }
 
 TEST_F(ApplicationLoop, SignalsBecomeQuitRequests) {
@@ -60,7 +63,7 @@ TEST_F(ApplicationLoop, SignalsBecomeQuitRequests) {
     RunningApp running;
     TestApp& app = running.App();
     syscall(SYS_tgkill, getpid(), app.Thread(), c.signal);
-    EXPECT_TRUE(Eventually([&] { return running.LoopEnded(); })) << c.signal;
+    EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); })) << c.signal;
     EXPECT_EQ(app.m_QuitRequests, 1);
     EXPECT_EQ(app.m_LastQuitWasShutdown, c.shutdown);
   }
@@ -77,14 +80,14 @@ TEST_F(ApplicationLoop, SecondInstanceIsAlreadyRunning) {
 }
 
 TEST_F(ApplicationLoop, RefusesAnUnsafeSocketFolder) {
-  std::string folder = m_Runtime.Path() + "/kalvane";
+  std::string folder = m_Home.Path("run") + "/kalvane";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   chmod(folder.c_str(), 0755);
   TestApp app;
   EXPECT_EQ(app.InitCheck(), B_PERMISSION_DENIED);
 
   ASSERT_EQ(rmdir(folder.c_str()), 0);
-  ASSERT_EQ(symlink(m_Runtime.Path().c_str(), folder.c_str()), 0);
+  ASSERT_EQ(symlink(m_Home.Path("run").c_str(), folder.c_str()), 0);
   TestApp linked;
   EXPECT_EQ(linked.InitCheck(), B_PERMISSION_DENIED);
 }
@@ -94,7 +97,7 @@ TEST_F(ApplicationLoop, MakesAPrivateFolderAndBadSignaturesFail) {
     TestApp app;
     ASSERT_EQ(app.InitCheck(), B_OK);
     struct stat info;
-    ASSERT_EQ(stat((m_Runtime.Path() + "/kalvane").c_str(), &info), 0);
+    ASSERT_EQ(stat((m_Home.Path("run") + "/kalvane").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
   }
   for (const char* signature : {"", "kalvane", "application/", "application/.."}) {

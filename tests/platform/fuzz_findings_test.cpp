@@ -4,27 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/Message.h"
 #include "app/PropertyInfo.h"
+#include "support/Files.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << stream.rdbuf();
-  return buffer.str();
-}
 
 TEST(FuzzFindings, EveryKeptMessageReadsFlattensAndPrints) {
   int replayed = 0;
   for (const auto& entry :
        std::filesystem::directory_iterator(KALVANE_SOURCE_DIR "/tests/platform/fuzz_findings")) {
-    std::string bytes = ReadBytes(entry.path());
+    std::string bytes = ReadFile(entry.path());
     BMessage message;
     if (message.Unflatten(bytes.data(), bytes.size()) != B_OK) continue;
     std::string flat;

@@ -45,7 +45,7 @@ BMessage ReverseReq(const char* property, const char* kind, int32 index) {
 
 class LooperScripting : public ::testing::Test {
  protected:
-  TempRuntimeDir m_Runtime;
+  TemporaryHome m_Home;
   TestApp m_App;
   BMessage Send(const BMessage& request) { return Request(&m_App, request); }
 };
@@ -230,7 +230,7 @@ TEST(HandlerSuites, BothSuitesRequestsCarryTheStatusOfGetSupportedSuites) {
 }
 
 TEST(Messenger, SendingFromInsideTheLoopIsRefused) {
-  TempRuntimeDir runtime;
+  TemporaryHome home;
   class Probe : public BApplication {
    public:
     Probe() : BApplication("application/x-probe") {}

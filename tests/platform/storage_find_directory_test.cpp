@@ -44,7 +44,7 @@ TEST_F(FindDirectoryTest, PlacesFoldersTheLinuxWay) {
 TEST_F(FindDirectoryTest, CreatesTheFolderOnlyWhenAsked) {
   std::string Found;
   ASSERT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &Found), B_OK);
-  EXPECT_FALSE(Exists(Found));
+  EXPECT_FALSE(FileExists(Found));
   ASSERT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &Found, true), B_OK);
   EXPECT_EQ(Found, Path("config"));
   struct stat Info;
@@ -77,12 +77,12 @@ TEST_F(FindDirectoryTest, TrashOfAMissingItemFailsAndMakesNothing) {
   std::string Found;
   EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &Found, false, Path("missing").c_str()),
             B_ENTRY_NOT_FOUND);
-  EXPECT_FALSE(Exists(Path("data")));
+  EXPECT_FALSE(FileExists(Path("data")));
 }
 
 TEST_F(FindDirectoryTest, CreateDirectoryMakesParents) {
   EXPECT_EQ(create_directory(Path("a/b//c/").c_str(), 0755), B_OK);
-  EXPECT_TRUE(Exists(Path("a/b/c")));
+  EXPECT_TRUE(FileExists(Path("a/b/c")));
   EXPECT_EQ(create_directory(Path("a/b").c_str(), 0755), B_OK);  // already there
   MakeFile("a/file");
   EXPECT_EQ(create_directory(Path("a/file").c_str(), 0755), B_NOT_A_DIRECTORY);

@@ -24,7 +24,7 @@ TEST_F(EntryPathTest, ResolvesTheFolderAndKeepsTheLeaf) {
   MakeFile("real/file");
   ASSERT_EQ(symlink(Path("real").c_str(), Path("link").c_str()), 0);
   ASSERT_EQ(symlink("file", Path("real/filelink").c_str()), 0);
-  ASSERT_EQ(chdir(m_Root.c_str()), 0);
+  ASSERT_EQ(chdir(m_Home.Root().c_str()), 0);
 
   const struct {
     std::string Input;

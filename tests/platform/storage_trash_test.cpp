@@ -39,7 +39,7 @@ TEST_F(TrashDirectoryTest, TopDirectoryTrashChoice) {
        [](const std::string& Top) {
          mkdir((Top + "/.Trash").c_str(), 0777);
          chmod((Top + "/.Trash").c_str(), 01777);
-         std::ofstream(Top + "/.Trash/" + Uid());
+         WriteFile(Top + "/.Trash/" + Uid(), "");
        },
        ".Trash-" + Uid()},
   };
@@ -51,7 +51,7 @@ TEST_F(TrashDirectoryTest, TopDirectoryTrashChoice) {
     std::string Files;
     ASSERT_EQ(find_top_directory_trash(Top.c_str(), &Files), B_OK) << Each.Name;
     EXPECT_EQ(Files, Top + "/" + Each.ExpectedRoot + "/files") << Each.Name;
-    EXPECT_TRUE(Exists(Top + "/" + Each.ExpectedRoot + "/info")) << Each.Name;
+    EXPECT_TRUE(FileExists(Top + "/" + Each.ExpectedRoot + "/info")) << Each.Name;
     EXPECT_EQ(trash_top_directory(Files), Top) << Each.Name;
     struct stat Info;
     ASSERT_EQ(lstat((Top + "/" + Each.ExpectedRoot).c_str(), &Info), 0);
@@ -67,7 +67,7 @@ TEST_F(TrashDirectoryTest, RefusesATrashFolderOfAnotherUser) {
   if (chown(Theirs.c_str(), geteuid() + 1, (gid_t)-1) != 0) GTEST_SKIP() << "needs chown";
   std::string Files;
   EXPECT_NE(find_top_directory_trash(Top.c_str(), &Files), B_OK);
-  EXPECT_FALSE(Exists(Theirs + "/files"));
+  EXPECT_FALSE(FileExists(Theirs + "/files"));
 }
 
 TEST_F(TrashDirectoryTest, HomeTrashEntriesHoldAbsolutePaths) {
@@ -120,7 +120,7 @@ TEST_F(TrashInfoFileTest, InfoEntryIsExclusiveAndRelativeOutsideHome) {
   EXPECT_EQ(create_trash_info(Files.c_str(), "log", "/other"), B_FILE_EXISTS);
   EXPECT_EQ(ReadFile(InfoPath), Text);
   EXPECT_EQ(remove_trash_info(Files.c_str(), "log"), B_OK);
-  EXPECT_FALSE(Exists(InfoPath));
+  EXPECT_FALSE(FileExists(InfoPath));
   EXPECT_EQ(remove_trash_info(Files.c_str(), "log"), B_ENTRY_NOT_FOUND);
 }
 

@@ -1,6 +1,7 @@
 // The scripting socket: frames in and out, bad frames, slow and foreign
 // clients, and that nothing a client does stalls the loop.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,14 +46,19 @@ BMessage Receive(int fd, bigtime_t timeout = 2000000) {
 
 // True when the peer closes the connection within two seconds.
 bool ClosedByPeer(int fd) {
-  char byte;
-  for (int i = 0; i < 400; ++i) {
-    ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
-    if (got == 0) return true;
-    if (got < 0 && errno != EAGAIN) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return WaitUntil(
+      [fd] {
+        char byte;
+        ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN);
+      },
+      2);
+}
+
+// True when the peer has shut the connection, though unread bytes remain.
+bool PeerHasShut(int fd) {
+  pollfd peer = {fd, POLLRDHUP, 0};
+  return poll(&peer, 1, 0) == 1 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 BMessage GetGreeting() {
@@ -69,7 +75,7 @@ std::string LengthWord(uint32 size) {
 
 class TransportSocket : public ::testing::Test {
  protected:
-  TempRuntimeDir m_Runtime;
+  TemporaryHome m_Home;
   RunningApp m_Running;
   std::string Path() { return m_Running.App().SocketPath(); }
 
@@ -160,10 +166,11 @@ TEST_F(TransportSocket, SlowClientLosesItsReplyWithoutStallingTheLoop) {
   big.AddSpecifier("Big");
   big.AddInt32("data", 8 * 1024 * 1024);  // far more than the socket buffers hold
   SendMessage(slow, big);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  char byte;
+  ASSERT_TRUE(WaitUntil([&] { return recv(slow, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; }));
   ExpectResponsive();
   // The reply was sent with a 300 ms time-out: past it the connection goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(WaitUntil([&] { return PeerHasShut(slow); }, 5));
   size_t total = 0;
   char chunk[65536];
   for (;;) {
@@ -183,7 +190,7 @@ TEST_F(TransportSocket, QuitOverTheSocket) {
   BMessage reply = Receive(fd);
   EXPECT_TRUE(reply.GetBool("result", false));
   EXPECT_TRUE(reply.HasData("thread", B_INT32_TYPE));
-  EXPECT_TRUE(Eventually([&] { return m_Running.LoopEnded(); }));
+  EXPECT_TRUE(WaitUntil([&] { return m_Running.LoopEnded(); }));
   close(fd);
 }
 
@@ -196,7 +203,7 @@ std::set<int> OpenDescriptors() {
 
 TEST(TransportDescriptors, EveryDescriptorIsCloseOnExec) {
   std::set<int> before = OpenDescriptors();
-  TempRuntimeDir runtime;
+  TemporaryHome home;
   RunningApp running;
   int fd = Connect(running.App().SocketPath());
   SendMessage(fd, GetGreeting());
@@ -217,7 +224,8 @@ TEST_F(TransportSocket, AnotherUsersConnectionIsRefused) {
   // Open the way for the other user, so that only the credential check
   // stands between it and the application.
   std::string folder = std::filesystem::path(Path()).parent_path();
-  chmod(m_Runtime.Path().c_str(), 0755);
+  chmod(m_Home.Root().c_str(), 0755);
+  chmod(m_Home.Path("run").c_str(), 0755);
   chmod(folder.c_str(), 0755);
   chmod(Path().c_str(), 0777);
   pid_t child = fork();

@@ -4,19 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <variant>
 
-#include "app/KalvaneApp.h"
 #include "app/Messenger.h"
 #include "model/Command.h"
 #include "model/Field.h"
+#include "support/AppFixture.h"
 
 // One specifier: a property alone (direct), with an index, or with a name.
 struct Spec {
@@ -47,29 +43,8 @@ inline BMessage Request(uint32 What, std::initializer_list<Spec> Specs, const ch
   return Message;
 }
 
-class ScriptingTest : public ::testing::Test {
+class ScriptingTest : public AppFixture {
  protected:
-  void SetUp() override {
-    char Template[] = "/tmp/kalvane-scripting-tests-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    m_Root = Template;
-    for (const char* Variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
-      setenv(Variable, m_Root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (m_Root + "/run").c_str(), 1);
-    mkdir((m_Root + "/run").c_str(), 0700);
-    g_SettingsNeedSaving = false;
-    m_App = std::make_unique<KalvaneApp>();
-    ASSERT_EQ(m_App->InitCheck(), B_OK);
-    g_App = m_App.get();
-  }
-
-  void TearDown() override {
-    g_SettingsNeedSaving = false;  // nothing of a test is saved
-    m_App.reset();
-    g_App = nullptr;
-    std::filesystem::remove_all(m_Root);
-  }
-
   // Sends the request to the application and returns its reply.
   BMessage Send(const BMessage& Message) {
     BMessage Sent(Message);
@@ -88,9 +63,6 @@ class ScriptingTest : public ::testing::Test {
     CommandPntr->m_CommandState = State;
     return CommandPntr;
   }
-
-  std::string m_Root;
-  std::unique_ptr<KalvaneApp> m_App;
 };
 
 // What a reply should be: its what code, and either success (no "error",

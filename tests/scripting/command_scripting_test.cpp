@@ -3,18 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include "ScriptingTestSupport.h"
+#include "support/Files.h"
 
 namespace {
 
 using CommandScripting = ScriptingTest;
-
-std::string ReadWholeFile(const std::string& Path) {
-  std::ifstream Stream(Path);
-  return std::string(std::istreambuf_iterator<char>(Stream), {});
-}
 
 // Registers a child of Parent the way the settings load does, so that a
 // subsidiary keeps its own name until its family is added again.
@@ -78,8 +72,7 @@ TEST_F(CommandScripting, RenameMovesLogAndSubsidiariesAlong) {
   Command* Child = AddChild(m_App.get(), "Child", "Parent", true);
   std::string OldLog;
   Parent->GetStockNamesAndPaths(nullptr, &OldLog, nullptr, nullptr);
-  std::filesystem::create_directories(std::filesystem::path(OldLog).parent_path());
-  std::ofstream(OldLog) << "old runs\n";
+  WriteFile(OldLog, "old runs\n");
 
   // A subsidiary cannot be renamed by itself.
   ExpectReply(Send(Request(B_SET_PROPERTY, {{"Name"}, {"Command", Child->Name()}}, "data", "X")),
@@ -96,8 +89,8 @@ TEST_F(CommandScripting, RenameMovesLogAndSubsidiariesAlong) {
   EXPECT_STREQ(Child->Name(), "Renamed.001");
   std::string NewLog;
   Parent->GetStockNamesAndPaths(nullptr, &NewLog, nullptr, nullptr);
-  EXPECT_EQ(ReadWholeFile(NewLog), "old runs\n");
-  EXPECT_FALSE(std::filesystem::exists(OldLog));
+  EXPECT_EQ(ReadFile(NewLog), "old runs\n");
+  EXPECT_FALSE(FileExists(OldLog));
 }
 
 TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
@@ -109,17 +102,16 @@ TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
               "not editing");
   std::string LogFile;
   Victim->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, nullptr);
-  std::filesystem::create_directories(std::filesystem::path(LogFile).parent_path());
-  std::ofstream(LogFile) << "log\n";
+  WriteFile(LogFile, "log\n");
   Victim->m_CommandState = CS_EDITING;
 
   // The single specifier Command at index 0, sent to the application.
   ExpectReply(Send(Request(B_DELETE_PROPERTY, {{"Command", 0}})), {B_REPLY, B_OK, nullptr},
               "delete");
   EXPECT_EQ(m_App->InternalFindCommand("Victim"), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(LogFile));
-  EXPECT_TRUE(std::filesystem::exists(m_Root + "/Trash/files/Victim"));
-  EXPECT_TRUE(std::filesystem::exists(m_Root + "/Trash/info/Victim.trashinfo"));
+  EXPECT_FALSE(FileExists(LogFile));
+  EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/files/Victim")));
+  EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/info/Victim.trashinfo")));
 }
 
 TEST_F(CommandScripting, DuplicateMakesAnEditedCopy) {

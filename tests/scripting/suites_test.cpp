@@ -2,7 +2,6 @@
 
 #include "ScriptingTestSupport.h"
 #include "app/PropertyInfo.h"
-#include "scripting/PropertyNumbers.h"
 #include "scripting/PropertyTables.h"
 
 namespace {

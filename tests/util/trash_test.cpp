@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 
 #include "platform/storage_sandbox.h"
@@ -54,12 +55,12 @@ TEST_F(TrashTest, FileGetsTheFirstFreeName) {
 
     ASSERT_EQ(trash(Item.c_str()), B_OK);
     std::string Landed = TrashFiles() + "/" + Case.Expected;
-    EXPECT_FALSE(Exists(Item));
+    EXPECT_FALSE(FileExists(Item));
     EXPECT_EQ(ReadFile(Landed), "new");
     EXPECT_EQ(OriginalPathOf(Landed), Item);
     for (const std::string& Name : Case.AlreadyThere)
       EXPECT_EQ(ReadFile(TrashFiles() + "/" + Name), "older");
-    system(("rm -rf '" + Path("data") + "'").c_str());
+    std::filesystem::remove_all(Path("data"));
   }
 }
 
@@ -75,7 +76,7 @@ TEST_F(TrashTest, InfoEntryRecordsPathAndTime) {
       Info, Match,
       std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n")))
       << Info;
-  EXPECT_EQ(Match[1].str(), m_Root + "/Old%20logs/caf%C3%A9%20log");
+  EXPECT_EQ(Match[1].str(), m_Home.Root() + "/Old%20logs/caf%C3%A9%20log");
   tm Deleted{};
   strptime(Match[2].str().c_str(), "%Y-%m-%dT%H:%M:%S", &Deleted);
   Deleted.tm_isdst = -1;
@@ -89,14 +90,14 @@ TEST_F(TrashTest, NameTakenOnlyByAnInfoEntryIsSkipped) {
   MakeFile("data/Trash/info/log.trashinfo", "[Trash Info]\n");
   MakeFile("log");
   ASSERT_EQ(trash(Path("log").c_str()), B_OK);
-  EXPECT_TRUE(Exists(TrashFiles() + "/log 1"));
-  EXPECT_FALSE(Exists(TrashFiles() + "/log"));
+  EXPECT_TRUE(FileExists(TrashFiles() + "/log 1"));
+  EXPECT_FALSE(FileExists(TrashFiles() + "/log"));
   EXPECT_EQ(ReadFile(Path("data/Trash/info/log.trashinfo")), "[Trash Info]\n");
 
   // The search goes on past a name taken in files/ after one taken in info/.
   MakeFile("log");
   ASSERT_EQ(trash(Path("log").c_str()), B_OK);
-  EXPECT_TRUE(Exists(TrashFiles() + "/log 2"));
+  EXPECT_TRUE(FileExists(TrashFiles() + "/log 2"));
 }
 
 TEST_F(TrashTest, DirectoryMovesWholeWithTheAttributeOnIt) {
@@ -104,7 +105,7 @@ TEST_F(TrashTest, DirectoryMovesWholeWithTheAttributeOnIt) {
   MakeFolder("job/sub");
   MakeFile("job/sub/out.txt", "output");
   ASSERT_EQ(trash(Path("job").c_str()), B_OK);
-  EXPECT_FALSE(Exists(Path("job")));
+  EXPECT_FALSE(FileExists(Path("job")));
   EXPECT_EQ(ReadFile(TrashFiles() + "/job/sub/out.txt"), "output");
   EXPECT_EQ(OriginalPathOf(TrashFiles() + "/job"), Path("job"));
   EXPECT_EQ(OriginalPathOf(TrashFiles() + "/job/sub/out.txt"), "");
@@ -114,10 +115,10 @@ TEST_F(TrashTest, RelativePathAndLinkFolderGiveTheAbsoluteFormerPath) {
   MakeFolder("real");
   MakeFile("real/log");
   ASSERT_EQ(symlink("real", Path("via").c_str()), 0);
-  ASSERT_EQ(chdir(m_Root.c_str()), 0);
+  ASSERT_EQ(chdir(m_Home.Root().c_str()), 0);
   EXPECT_EQ(trash("via/log"), B_OK);
   EXPECT_EQ(OriginalPathOf(TrashFiles() + "/log"), Path("real/log"));
-  EXPECT_TRUE(Exists(Path("via")));
+  EXPECT_TRUE(FileExists(Path("via")));
 }
 
 TEST_F(TrashTest, LinkIsTrashedAsTheLinkItself) {
@@ -125,7 +126,7 @@ TEST_F(TrashTest, LinkIsTrashedAsTheLinkItself) {
   ASSERT_EQ(symlink("target", Path("link").c_str()), 0);
   // The link lands in the Trash, but a link cannot carry the attribute.
   EXPECT_EQ(trash(Path("link").c_str()), B_NOT_ALLOWED);
-  EXPECT_FALSE(Exists(Path("link")));
+  EXPECT_FALSE(FileExists(Path("link")));
   char Target[64] = {0};
   EXPECT_EQ(readlink((TrashFiles() + "/link").c_str(), Target, sizeof Target - 1), 6);
   EXPECT_EQ(ReadFile(Path("target")), "kept");
@@ -142,18 +143,18 @@ TEST_F(TrashTest, RefusesWhatIsAlreadyThrownAway) {
   for (const std::string& Item :
        {TrashFiles() + "/inside", Path("data/Trash/filesX/sibling"), Path("marked")}) {
     EXPECT_EQ(trash(Item.c_str()), (status_t)0x80007025) << Item;
-    EXPECT_TRUE(Exists(Item)) << Item;
+    EXPECT_TRUE(FileExists(Item)) << Item;
   }
   ASSERT_EQ(chdir(TrashFiles().c_str()), 0);
   EXPECT_EQ(trash("inside"), (status_t)0x80007025);
-  EXPECT_TRUE(Exists(TrashFiles() + "/inside"));
-  EXPECT_FALSE(Exists(TrashFiles() + "/inside 1"));
+  EXPECT_TRUE(FileExists(TrashFiles() + "/inside"));
+  EXPECT_FALSE(FileExists(TrashFiles() + "/inside 1"));
 }
 
 TEST_F(TrashTest, MissingPathFailsWithoutMakingAnything) {
   EXPECT_EQ(trash(Path("missing").c_str()), B_ENTRY_NOT_FOUND);
   EXPECT_EQ(trash(Path("missing/below").c_str()), B_ENTRY_NOT_FOUND);
-  EXPECT_FALSE(Exists(Path("data")));
+  EXPECT_FALSE(FileExists(Path("data")));
   EXPECT_EQ(trash(""), B_BAD_VALUE);
   EXPECT_EQ(trash(nullptr), B_BAD_VALUE);
 }
@@ -163,8 +164,8 @@ TEST_F(TrashTest, FailedMoveLeavesItemAndNoInfoEntry) {
   std::string Data = Path("data");
   MakeFolder("data");
   EXPECT_EQ(trash(Data.c_str()), B_BAD_VALUE);
-  EXPECT_TRUE(Exists(Data + "/Trash/files"));
-  EXPECT_FALSE(Exists(Data + "/Trash/info/data.trashinfo"));
+  EXPECT_TRUE(FileExists(Data + "/Trash/files"));
+  EXPECT_FALSE(FileExists(Data + "/Trash/info/data.trashinfo"));
 }
 
 TEST_F(TrashTest, OverlongDestinationIsRefused) {
@@ -180,7 +181,7 @@ TEST_F(TrashTest, OverlongDestinationIsRefused) {
   setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
   MakeFile(Leaf);
   EXPECT_EQ(trash(Path(Leaf).c_str()), B_NAME_TOO_LONG);
-  EXPECT_TRUE(Exists(Path(Leaf)));
+  EXPECT_TRUE(FileExists(Path(Leaf)));
 }
 
 // An item on another file system goes to the trash at that file system's top
@@ -189,27 +190,27 @@ TEST_F(TrashTest, OverlongDestinationIsRefused) {
 TEST_F(TrashTest, ItemOnAnotherVolumeUsesThatVolumesTrash) {
   struct stat Shm, Home;
   char Folder[] = "/dev/shm/kalvane-trash-XXXXXX";
-  if (stat("/dev/shm", &Shm) != 0 || stat(m_Root.c_str(), &Home) != 0 ||
+  if (stat("/dev/shm", &Shm) != 0 || stat(m_Home.Root().c_str(), &Home) != 0 ||
       Shm.st_dev == Home.st_dev || mkdtemp(Folder) == nullptr)
     GTEST_SKIP() << "no second writable file system";
   const std::string Top = "/dev/shm";
   const std::string Root = Top + "/.Trash-" + std::to_string(geteuid());
-  const bool RootWasThere = Exists(Root);
+  const bool RootWasThere = FileExists(Root);
   const std::string Leaf = std::string(Folder + 9) + " item";  // unique: no collision
   const std::string Item = std::string(Folder) + "/" + Leaf;
-  std::ofstream(Item) << "far";
+  WriteFile(Item, "far");
 
   status_t Status = trash(Item.c_str());
   std::string Landed = Root + "/files/" + Leaf;
   std::string InfoPath = Root + "/info/" + Leaf + ".trashinfo";
   std::string Info = ReadFile(InfoPath);
   EXPECT_TRUE(Status == B_OK || Status == B_NOT_SUPPORTED) << Status;  // tmpfs before Linux 6.6
-  EXPECT_FALSE(Exists(Item));
+  EXPECT_FALSE(FileExists(Item));
   EXPECT_EQ(ReadFile(Landed), "far");
   EXPECT_NE(Info.find("\nPath=" + trash_info_encode(Item.substr(Top.size() + 1)) + "\n"),
             std::string::npos)
       << Info;
-  EXPECT_FALSE(Exists(Path("data")));
+  EXPECT_FALSE(FileExists(Path("data")));
 
   unlink(Landed.c_str());
   unlink(InfoPath.c_str());

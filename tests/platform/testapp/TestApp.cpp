@@ -257,6 +257,7 @@ void TestApp::MessageReceived(BMessage* message) {
       m_Stashed.reset(DetachCurrentMessage());
       return;
     case AP_RELEASE:
+      reply.AddBool("result", m_Stashed != nullptr);  // whether one was kept
       if (m_Stashed != nullptr) {
         BMessage late(B_REPLY);
         late.AddString("result", "released");

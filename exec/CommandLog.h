@@ -1,0 +1,16 @@
+// The log of a Command's runs, beside the in-memory text that Command
+// keeps: the log file a run appends to, and the time stamp of its entries.
+#pragma once
+
+class Command;
+
+// Opens the Command's log file for appending, creating its directory
+// (0750) and the file (0640) when missing. When the directory or the file
+// cannot be used, a note goes into the in-memory log and the run goes on
+// without file logging.
+void OpenLogFileForRun(Command& RunningCommand);
+
+// The current local time in the asctime form ("Sat Feb 17 17:20:21 2018")
+// without its line end. The text lives in one static buffer that every call
+// overwrites.
+const char* CurrentTimeAsString();

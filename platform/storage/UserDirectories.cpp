@@ -1,0 +1,58 @@
+#include "storage/UserDirectories.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "storage/Path.h"
+
+namespace {
+
+bool AbsoluteVariable(const char* Name, std::string* Value) {
+  const char* Text = getenv(Name);
+  if (Text == nullptr || Text[0] != '/') return false;
+  *Value = Text;
+  return true;
+}
+
+status_t HomeDirectory(std::string* Home) {
+  const char* Text = getenv("HOME");
+  if (Text != nullptr && *Text != 0) {
+    *Home = Text;
+    return B_OK;
+  }
+  long Size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> Buffer(Size > 0 ? (size_t)Size : 16384);
+  passwd Entry;
+  passwd* Found = nullptr;
+  if (getpwuid_r(geteuid(), &Entry, Buffer.data(), Buffer.size(), &Found) != 0 ||
+      Found == nullptr || Found->pw_dir == nullptr || *Found->pw_dir == 0)
+    return B_ENTRY_NOT_FOUND;
+  *Home = Found->pw_dir;
+  return B_OK;
+}
+
+status_t UserDirectory(const char* Variable, const char* UnderHome, std::string* Path) {
+  if (AbsoluteVariable(Variable, Path)) return B_OK;
+  std::string Home;
+  status_t Status = HomeDirectory(&Home);
+  if (Status != B_OK) return Status;
+  *Path = JoinPath(Home, UnderHome);
+  return B_OK;
+}
+
+}  // namespace
+
+status_t find_user_config_home(std::string* path) {
+  return UserDirectory("XDG_CONFIG_HOME", ".config", path);
+}
+
+status_t find_user_data_home(std::string* path) {
+  return UserDirectory("XDG_DATA_HOME", ".local/share", path);
+}
+
+status_t find_user_state_home(std::string* path) {
+  return UserDirectory("XDG_STATE_HOME", ".local/state", path);
+}
