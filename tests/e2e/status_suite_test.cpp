@@ -55,7 +55,7 @@ TEST_F(StatusSuite, AFailingRunsExitCodeSurvivesARestart) {
   EXPECT_EQ(IntegerField(History, "from"), -1) << History;  // an earlier session's offsets
 }
 
-TEST_F(StatusSuite, DISABLED_AHeldChangesRequestWakesForARun) {
+TEST_F(StatusSuite, AHeldChangesRequestWakesForARun) {
   StartWith({CommandArchive("Talker", "echo first; sleep 1; echo second")});
   long long Serial = IntegerField(Ctl({"get", "Serial"}), "result");
   ASSERT_GE(Serial, 0);
