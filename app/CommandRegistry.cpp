@@ -118,12 +118,16 @@ void KalvaneApp::DeleteAllCommands() {
   }
   m_CommandMap.clear();
   m_CommandsByTrigger.clear();
+  m_CronCommands.clear();
+  m_PollSet.clear();
   m_AncestryChangedNames.clear();
 }
 
 void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   IndexTrigger(CommandPntr);
+  IndexCron(CommandPntr);
+  m_PollSet.insert(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
 }
 
@@ -131,6 +135,8 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
   UnindexTrigger(CommandPntr);
+  m_CronCommands.erase(CommandPntr);
+  m_PollSet.erase(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
   // A parent that left with its family keeps its subsidiaries listed.
   Command* ParentPntr = CommandPntr->m_CommandParent;
@@ -161,11 +167,14 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 
 void KalvaneApp::RecalculateAncestry() {
   m_CommandsByTrigger.clear();
+  m_CronCommands.clear();
   m_AncestryChangedNames.clear();
+  m_PollEveryCommandNext = true;
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     CommandPntr->AncestryReset();
     CommandPntr->m_TriggerIndexKey.clear();
     IndexTrigger(CommandPntr);
+    IndexCron(CommandPntr);
   }
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
 
@@ -218,6 +227,8 @@ void KalvaneApp::UpdateAncestry(Command* CommandPntr) {
   for (Command* Relinked : Relink) {
     UnindexTrigger(Relinked);
     IndexTrigger(Relinked);
+    m_CronCommands.erase(Relinked);
+    IndexCron(Relinked);
     RelinkParent(Relinked);
     if (!Relinked->IsSubsidiary()) Relinked->m_CommandAncestor = nullptr;
     Command* ParentPntr = Relinked->m_CommandParent;

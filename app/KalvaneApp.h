@@ -49,6 +49,8 @@ class KalvaneApp : public BApplication {
   // Quit requests start the shutdown countdown; everything else goes on.
   void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
   void Pulse() override;
+  // The pulse's polls at the given local time (in app/KalvaneApp.cpp).
+  void PollCommands(const tm& LocalTime);
   void ReadyToRun() override;
   void AboutRequested() override;
 
@@ -78,6 +80,10 @@ class KalvaneApp : public BApplication {
   // scripting. CommandPntr, when not null, is a registered Command whose
   // Trigger or Subsidiary flag has just changed.
   void UpdateAncestry(Command* CommandPntr = nullptr);
+  // The Command may have poll work from now on (a run started, a state or
+  // Trigger flag set): the next pulses poll it until it has none.
+  void WantsPoll(Command* CommandPntr);
+
   // Whether this very Command is in the registry; O(log n).
   bool IsRegistered(const Command* CommandPntr) const;
   // The same for a Command that an operation may have destroyed, by the
@@ -155,6 +161,33 @@ class KalvaneApp : public BApplication {
   // Checks the subsidiaries' ancestors, named by Names, in name order,
   // deleting orphans as RecalculateAncestry does.
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
+
+  // Pulse steps: which Commands it polls, and whether one keeps poll work.
+  void GatherPolls(const tm& LocalTime);
+  bool HasPollWork(const Command& Polled, const tm& LocalTime) const;
+  void IndexCron(Command* CommandPntr);
+
+  // The Commands the pulse polls, in name order as the registry walk did,
+  // so a child flagged by a parent earlier in the order runs in the same
+  // pulse. It holds every running or waiting Command and every one whose
+  // Trigger can fire now: WantsPoll and Register add Commands, a new local
+  // minute adds the matching cron Commands, Unregister removes them, and
+  // the pulse drops each one it polls that has no more work.
+  struct ByName {
+    bool operator()(const Command* A, const Command* B) const {
+      return strcasecmp(A->Name(), B->Name()) < 0;
+    }
+  };
+  std::set<Command*, ByName> m_PollSet;
+  // Registered cron Commands, looked at once per local minute: Register,
+  // Unregister and the Trigger updates of UpdateAncestry keep it current.
+  std::set<Command*> m_CronCommands;
+  // The local time of the last pulse, whose minute the cron look went with.
+  tm m_LastPulseTime{};
+  bool m_HavePulsed = false;
+  // A whole recomputation of the relations (a load) puts every Command in
+  // the next pulse's poll, whatever state it was given.
+  bool m_PollEveryCommandNext = false;
 
   // Registered named-Trigger Commands by the name their Trigger gives:
   // Register and Unregister keep it current, and so does UpdateAncestry
