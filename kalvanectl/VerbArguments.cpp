@@ -75,7 +75,9 @@ status_t ParseVerbArguments(const std::string& verb, const std::vector<std::stri
       return Fail(error, verb + " takes no further word \"" + word + "\"", *shape);
     }
   }
-  if (shape->nameWord != nullptr && (!named || arguments->name.empty()))
+  // An empty Trigger is one (it starts only when asked); an empty name is not.
+  bool emptyAllowed = verb == "calendar";
+  if (shape->nameWord != nullptr && (!named || (arguments->name.empty() && !emptyAllowed)))
     return Fail(error, verb + " needs " + shape->nameWord, *shape);
   return B_OK;
 }
