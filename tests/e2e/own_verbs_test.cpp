@@ -121,7 +121,7 @@ TEST_F(OwnVerbs, CommandLinesAndWhatTheyPrint) {
 }
 
 // The start times that calendar prints are the application's NextStarts,
-// and the words are those of the Trigger rules' worked examples.
+// and the words are those of the times a Trigger is most often given as.
 TEST_F(OwnVerbs, CalendarAgreesWithNextStarts) {
   const std::pair<const char*, const char*> Examples[] = {
       {"* 1 6 2 0", "02:00, on 6 January"},

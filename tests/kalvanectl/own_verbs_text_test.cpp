@@ -20,7 +20,7 @@ TEST(OwnVerbsText, TriggersInWords) {
     const char* words;
   };
   const Case cases[] = {
-      // The worked examples of the Trigger rules, as printed back.
+      // Times as the application prints them back after reading them.
       {"cron", "* January 6 02 00", false, "02:00, on 6 January"},
       {"cron", "Monday-Friday * * 23 30", false, "23:30, Monday to Friday"},
       {"cron", "* * * 12-16 00,15,30,45", false, "at :00, :15, :30 and :45 past hours 12 to 16"},
