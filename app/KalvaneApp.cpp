@@ -4,6 +4,8 @@
 
 #include "app/KalvaneApp.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -39,6 +41,11 @@ KalvaneApp::~KalvaneApp() {
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;
   m_QuitRequestedStashedMessage = nullptr;
+  if (m_SettingsLockFd >= 0) close(m_SettingsLockFd);
+}
+
+status_t KalvaneApp::LockSettingsDirectory() {
+  return ::LockSettingsDirectory(m_SettingsDirectoryPath, &m_SettingsLockFd);
 }
 
 void KalvaneApp::ReadyToRun() {

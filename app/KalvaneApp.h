@@ -62,6 +62,8 @@ class KalvaneApp : public BApplication {
   // --- settings -----------------------------------------------------------
   // Defined in app/Settings.cpp; LoadSaveSettingsFile in app/SettingsFile.cpp.
   status_t LoadSaveSettings(bool DoLoad);
+  // Takes the settings folder's single-launch lock (see SettingsDirectory.h).
+  status_t LockSettingsDirectory();
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
@@ -102,6 +104,7 @@ class KalvaneApp : public BApplication {
   // file it could not read.
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
+  int m_SettingsLockFd = -1;  // held from the lock until the last save
 };
 
 // The globals and the error reporter are defined in app/KalvaneApp.cpp.

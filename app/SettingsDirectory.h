@@ -15,3 +15,9 @@ std::string FindSettingsDirectoryPath();
 // when it does not open. On success *DirectoryFd is a close-on-exec
 // descriptor the caller closes.
 status_t OpenOrCreateSettingsDirectory(const std::string& DirectoryPath, int* DirectoryFd);
+
+// Single launch per library: takes the lock file in the folder (made if
+// missing), held through the close-on-exec descriptor *LockFd for as long
+// as the application lives. B_ALREADY_RUNNING when another instance holds
+// it; every failure is explained on standard error.
+status_t LockSettingsDirectory(const std::string& DirectoryPath, int* LockFd);
