@@ -1,6 +1,7 @@
 #include "app/SettingsDirectory.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <sys/file.h>
@@ -8,12 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/SettingsFormat.h"
 #include "storage/CreateDirectory.h"
 #include "storage/FindDirectory.h"
 
 namespace {
 
 constexpr const char* kLockFileName = "QORVKalvane.lock";
+// As many links as the kernel follows in one path.
+constexpr int kMostLinksFollowed = 40;
 
 int OpenDirectory(const std::string& DirectoryPath) {
   return open(DirectoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -27,6 +31,18 @@ std::string FindSettingsDirectoryPath() {
       UserSettingsPath.empty())
     return ".";
   return UserSettingsPath + "/QORVKalvane";
+}
+
+std::string FindSettingsFilePath(const std::string& DirectoryPath) {
+  std::string Path = DirectoryPath + "/" + kSettingsFileName;
+  for (int Followed = 0; Followed < kMostLinksFollowed; Followed++) {
+    char Target[PATH_MAX];
+    ssize_t Length = readlink(Path.c_str(), Target, sizeof Target - 1);
+    if (Length <= 0) break;  // not a link (or gone): this is the file
+    std::string Next(Target, size_t(Length));
+    Path = Next[0] == '/' ? Next : Path.substr(0, Path.rfind('/') + 1) + Next;
+  }
+  return Path;
 }
 
 status_t OpenOrCreateSettingsDirectory(const std::string& DirectoryPath, int* DirectoryFd) {
