@@ -30,7 +30,14 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
     return B_BUSY;
   }
   status_t Code = RunCommand(ErrorTextPntr, ErrorTextSize);
-  if (Code != B_OK) return Code;
+  if (Code != B_OK) {
+    // A scheduled start has nobody to hear the reason, so the log keeps it.
+    AppendLogText(("\nCommand \"" + std::string(Name()) + "\" could not start on " +
+                   CurrentTimeAsString() + ": " + ErrorTextPntr + " (" + StatusText(Code) + ").\n")
+                      .c_str(),
+                  -1);
+    return Code;
+  }
 
   // A top-level run opens with a rule; a subsidiary's entry sits inside
   // its ancestor's.
@@ -58,7 +65,11 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   time_t Now = time(nullptr);
   localtime_r(&Now, &m_LastRunStartTime);
 
-  ExpandTemplateIntoCommandLine();
+  std::string Problem;
+  if (status_t Code = ExpandTemplateIntoCommandLine(&Problem); Code != B_OK) {
+    snprintf(ErrorTextPntr, ErrorTextSize, "RunCommand: %s", Problem.c_str());
+    return Code;
+  }
 
   snprintf(ErrorTextPntr, ErrorTextSize,
            "RunCommand: Trouble setting up StdOut pipe for Command \"%s\"", Name());
