@@ -41,14 +41,27 @@ KalvaneApp::~KalvaneApp() {
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;
   m_QuitRequestedStashedMessage = nullptr;
-  if (m_SettingsLockFd >= 0) close(m_SettingsLockFd);
+  if (m_SettingsLockFd >= 0) {
+    m_RunningGroups.Remove(m_SettingsDirectoryPath);  // quitting time ended them all
+    close(m_SettingsLockFd);
+  }
 }
 
 status_t KalvaneApp::LockSettingsDirectory() {
   return ::LockSettingsDirectory(m_SettingsDirectoryPath, &m_SettingsLockFd);
 }
 
+void KalvaneApp::RecordRunningGroups() {
+  if (m_SettingsLockFd < 0) return;
+  std::vector<const Command*> Running;
+  for (auto& [Name, CommandPntr] : m_CommandMap)
+    if (CommandPntr->m_ChildProcessID > 0) Running.push_back(CommandPntr);
+  m_RunningGroups.Record(m_SettingsDirectoryPath, Running);
+}
+
 void KalvaneApp::ReadyToRun() {
+  // Before any trigger can start a second copy beside them.
+  if (m_SettingsLockFd >= 0) m_RunningGroups.EndLeftovers(m_SettingsDirectoryPath, *this);
   SetPulseRate(kPulseInterval);
 }
 
@@ -60,6 +73,7 @@ void KalvaneApp::Pulse() {
   tm LocalTime{};
   localtime_r(&Now, &LocalTime);
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->PollAndUpdate(&LocalTime);
+  RecordRunningGroups();
 
   if (g_SettingsNeedSaving &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
@@ -88,8 +102,12 @@ void KalvaneApp::QuitCountdownStep() {
     delete m_QuitRequestedStashedMessage;
     m_QuitRequestedStashedMessage = nullptr;
   }
-  if (QuitAllowed)
+  if (QuitAllowed) {
+    // What ignored the stop of the countdown must not outlive the
+    // application.
+    for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->KillRunLeftAtQuit();
     Quit();  // the loop ends after this pulse
+  }
   else
     g_QuitCountdown = -1;  // abandoned; a later request starts again
 }

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "app/RunningGroups.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -64,6 +65,9 @@ class KalvaneApp : public BApplication {
   status_t LoadSaveSettings(bool DoLoad);
   // Takes the settings folder's single-launch lock (see SettingsDirectory.h).
   status_t LockSettingsDirectory();
+  // Brings the record of running process groups up to date (see
+  // RunningGroups.h); only the instance holding the lock keeps one.
+  void RecordRunningGroups();
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
@@ -105,6 +109,7 @@ class KalvaneApp : public BApplication {
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
   int m_SettingsLockFd = -1;  // held from the lock until the last save
+  RunningGroups m_RunningGroups;
 };
 
 // The globals and the error reporter are defined in app/KalvaneApp.cpp.

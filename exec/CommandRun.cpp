@@ -50,6 +50,7 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
 
   m_CommandState = CS_RUNNING;
   ChangeHappened(false);
+  if (g_App != nullptr) g_App->RecordRunningGroups();
   return B_OK;
 }
 
@@ -130,4 +131,12 @@ status_t Command::StopCommand(char* ErrorTextPntr, int ErrorTextSize) {
   // No process of its own while it waits for its subsidiaries.
   if (m_ChildProcessID == -1) return B_OK;
   return StopShellGroup(m_ChildProcessID);
+}
+
+void Command::KillRunLeftAtQuit() {
+  if (m_ChildProcessID <= 0 || KillShellGroup(m_ChildProcessID) != B_OK) return;
+  AppendLogText(("\nCommand \"" + std::string(Name()) + "\" was still running at quitting time; " +
+                 "its processes were killed on " + CurrentTimeAsString() + ".\n")
+                    .c_str(),
+                -1);
 }

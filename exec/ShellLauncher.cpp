@@ -99,6 +99,10 @@ status_t StopShellGroup(pid_t GroupID) {
   return B_OK;
 }
 
+status_t KillShellGroup(pid_t GroupID) {
+  return kill(-GroupID, SIGKILL) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
 int32 ExitStatusFromWait(int WaitStatus) {
   if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
   if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);

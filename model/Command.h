@@ -92,6 +92,9 @@ class Command : public BaseChangeScriptable {
   status_t StopRun(char* ErrorTextPntr, int ErrorTextSize);
   status_t RunCommand(char* ErrorTextPntr, int ErrorTextSize);
   status_t StopCommand(char* ErrorTextPntr, int ErrorTextSize);
+  // At quitting time: kills what is left of this Command's process group
+  // and says so in its log. Defined in exec/CommandRun.cpp.
+  void KillRunLeftAtQuit();
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
   // Adds to the log (the ancestor's for a subsidiary); a negative length
