@@ -73,6 +73,7 @@ void KalvaneApp::Pulse() {
   tm LocalTime{};
   localtime_r(&Now, &LocalTime);
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->PollAndUpdate(&LocalTime);
+  ReleaseChangesRequests(system_time(), false);
   RecordRunningGroups();
 
   if (g_SettingsNeedSaving &&
@@ -106,6 +107,8 @@ void KalvaneApp::QuitCountdownStep() {
     // What ignored the stop of the countdown must not outlive the
     // application.
     for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->KillRunLeftAtQuit();
+    // Clients waiting for changes hear the last state rather than nothing.
+    ReleaseChangesRequests(system_time(), true);
     Quit();  // the loop ends after this pulse
   }
   else

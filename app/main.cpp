@@ -64,6 +64,7 @@ int main(int, char**) {
   if (Started) {
     g_App = AppPntr.get();
     g_App->LoadSaveSettings(true);
+    g_App->LoadRunHistory();
     g_App->UpdateWithNewerModels();
     g_App->Run();
   }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/KalvaneApp.h"
 #include "model/Command.h"
 #include "support/Errors.h"
 
@@ -36,6 +37,8 @@ void Command::AppendLogText(const char* AddText, int32 AddLength) {
       OwnerPntr->m_LogFile = -1;
     }
   }
+
+  if (g_App != nullptr) g_App->LogReceived(*OwnerPntr, AddText, AddLength);
 
   // Memory keeps the earliest text up to the cap.
   std::string& Log = OwnerPntr->m_LogAccumulated;

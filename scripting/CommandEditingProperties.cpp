@@ -78,6 +78,7 @@ void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   g_App->InternalRemoveCommand(CommandPntr);
   CommandPntr->SetName(NewNameCopy.c_str());
   g_App->InternalAddCommand(CommandPntr);
+  g_App->CommandRenamed(OldName, CommandPntr->Name());
   CommandPntr->ChangeHappened(true);
 
   std::string NewLogFile, NewWorkDir;
@@ -117,6 +118,7 @@ void CommandScriptDelete(Command* CommandPntr, ScriptingRequest& Request) {
   trash(LogFile.c_str());
   trash(WorkDir.c_str());
   g_App->InternalRemoveCommand(CommandPntr);
+  g_App->CommandDeleted(CommandPntr->Name());
   delete CommandPntr;
   g_App->ChangeHappened(true);
   Request.Succeed();
