@@ -2,10 +2,12 @@
 // second instance on the same library reached through another runtime
 // folder, and a socket folder that is not the user's own.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <sstream>
 
 #include "E2ESteps.h"
 
@@ -70,6 +72,51 @@ TEST(HardeningStartup, SocketFolderNotOursRefusesTheStartWithAFailingStatus) {
     EXPECT_NE(Err.find(Each.Said), std::string::npos) << Err;
     chown(Folder.c_str(), getuid(), getgid());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The soft and the hard limit on descriptors of the process, as /proc says.
+std::pair<std::string, std::string> DescriptorLimits(pid_t Pid) {
+  std::string Limits = ReadFile("/proc/" + std::to_string(Pid) + "/limits");
+  size_t At = Limits.find("Max open files");
+  if (At == std::string::npos) return {};
+  std::istringstream Line(Limits.substr(At + 14));
+  std::string Soft, Hard;
+  Line >> Soft >> Hard;
+  return {Soft, Hard};
+}
+
+TEST(HardeningStartup, DescriptorLimitIsRaisedToTheHardOne) {
+  KalvaneSession Session;
+  rlimit Saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Saved), 0);
+  rlimit Low = Saved;
+  Low.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Low), 0);
+  bool Started = Session.Start();
+  setrlimit(RLIMIT_NOFILE, &Saved);
+  ASSERT_TRUE(Started);
+  auto [Soft, Hard] = DescriptorLimits(Session.Pid());
+  EXPECT_EQ(Soft, Hard);
+  EXPECT_EQ(Hard, std::to_string(Saved.rlim_max));
+}
+
+// With no descriptor left, a client is still answered: the one kept in
+// reserve makes room for it, and is taken again once it has gone.
+TEST(HardeningStartup, ClientsAreAnsweredWithNoDescriptorLeft) {
+  KalvaneSession Session;
+  ASSERT_TRUE(Session.Start());
+  std::string Folder = "/proc/" + std::to_string(Session.Pid()) + "/fd/";
+  rlimit None;
+  None.rlim_cur = 0;
+  while (FileExists(Folder + std::to_string(None.rlim_cur))) None.rlim_cur++;
+  None.rlim_max = None.rlim_cur;  // the lowest free number is past the limit
+  ASSERT_EQ(prlimit(Session.Pid(), RLIMIT_NOFILE, &None, nullptr), 0);
+  for (int Round = 0; Round < 2; Round++)
+    EXPECT_EQ(Session.Ctl({"count", "Command"}).ExitCode, 0) << Round;
 }
 
 }  // namespace
