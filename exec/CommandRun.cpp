@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
+#include "app/TemporaryFolder.h"
 #include "exec/CommandLog.h"
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
@@ -73,6 +74,15 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   if (status_t Code = ExpandTemplateIntoCommandLine(&Problem); Code != B_OK) {
     snprintf(ErrorTextPntr, ErrorTextSize, "RunCommand: %s", Problem.c_str());
     return Code;
+  }
+  // A line that names the temporary folder finds it private to the user.
+  std::string TemporaryFolder =
+      CommandsTemporaryFolder(g_App != nullptr ? g_App->GetUserSpecifiedTemporaryDirectory() : "");
+  if (m_CommandLine.find(TemporaryFolder) != std::string::npos) {
+    if (status_t Code = PrepareTemporaryFolder(TemporaryFolder, &Problem); Code != B_OK) {
+      snprintf(ErrorTextPntr, ErrorTextSize, "RunCommand: %s", Problem.c_str());
+      return Code;
+    }
   }
 
   snprintf(ErrorTextPntr, ErrorTextSize,

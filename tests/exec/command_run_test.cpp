@@ -328,3 +328,20 @@ TEST_F(CommandRunTest, RefusedStartIsLoggedWithItsReason) {
     ClearCommands();
   }
 }
+
+TEST_F(CommandRunTest, TemporaryFolderNotOurOwnRefusesARunThatUsesIt) {
+  std::string Planted = m_Home.Path("planted");
+  std::filesystem::create_directory(Planted);
+  ASSERT_EQ(symlink(Planted.c_str(), m_Home.Path("tmp/QORVKalvane").c_str()), 0);
+  Command* Uses = Add("Uses", "mkdir -p \"KLVTempDir\" && echo fed > \"KLVTempDir/x\"");
+  Command* Ignores = Add("Ignores", "true");
+  Ready();
+  EXPECT_EQ(Start(Uses), B_PERMISSION_DENIED);
+  EXPECT_NE(std::string(m_ErrorText).find("the temporary folder " + m_Home.Path("tmp/QORVKalvane") +
+                                          " is not a directory; refusing to use it"),
+            std::string::npos)
+      << m_ErrorText;
+  EXPECT_EQ(Start(Ignores), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntilAllReady());
+  EXPECT_TRUE(std::filesystem::is_empty(Planted));
+}
