@@ -4,6 +4,8 @@
 
 #include "app/KalvaneApp.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -39,9 +41,27 @@ KalvaneApp::~KalvaneApp() {
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;
   m_QuitRequestedStashedMessage = nullptr;
+  if (m_SettingsLockFd >= 0) {
+    m_RunningGroups.Remove(m_SettingsDirectoryPath);  // quitting time ended them all
+    close(m_SettingsLockFd);
+  }
+}
+
+status_t KalvaneApp::LockSettingsDirectory() {
+  return ::LockSettingsDirectory(m_SettingsDirectoryPath, &m_SettingsLockFd);
+}
+
+void KalvaneApp::RecordRunningGroups() {
+  if (m_SettingsLockFd < 0) return;
+  std::vector<const Command*> Running;
+  for (auto& [Name, CommandPntr] : m_CommandMap)
+    if (CommandPntr->m_ChildProcessID > 0) Running.push_back(CommandPntr);
+  m_RunningGroups.Record(m_SettingsDirectoryPath, Running);
 }
 
 void KalvaneApp::ReadyToRun() {
+  // Before any trigger can start a second copy beside them.
+  if (m_SettingsLockFd >= 0) m_RunningGroups.EndLeftovers(m_SettingsDirectoryPath, *this);
   SetPulseRate(kPulseInterval);
 }
 
@@ -53,6 +73,7 @@ void KalvaneApp::Pulse() {
   localtime_r(&Now, &LocalTime);
   PollCommands(LocalTime);
   ReleaseChangesRequests(system_time(), false);
+  RecordRunningGroups();
 
   if (g_SettingsNeedSaving &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
@@ -94,6 +115,9 @@ void KalvaneApp::QuitCountdownStep() {
     m_QuitRequestedStashedMessage = nullptr;
   }
   if (QuitAllowed) {
+    // What ignored the stop of the countdown must not outlive the
+    // application.
+    for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->KillRunLeftAtQuit();
     // Clients waiting for changes hear the last state rather than nothing.
     ReleaseChangesRequests(system_time(), true);
     Quit();  // the loop ends after this pulse

@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "app/HeldRequests.h"
 #include "app/Message.h"
+#include "app/RunningGroups.h"
 #include "exec/OutputWindow.h"
 #include "exec/RunHistory.h"
 #include "model/Command.h"
@@ -93,6 +94,11 @@ class KalvaneApp : public BApplication {
   // --- settings -----------------------------------------------------------
   // Defined in app/Settings.cpp; LoadSaveSettingsFile in app/SettingsFile.cpp.
   status_t LoadSaveSettings(bool DoLoad);
+  // Takes the settings folder's single-launch lock (see SettingsDirectory.h).
+  status_t LockSettingsDirectory();
+  // Brings the record of running process groups up to date (see
+  // RunningGroups.h); only the instance holding the lock keeps one.
+  void RecordRunningGroups();
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
@@ -208,6 +214,8 @@ class KalvaneApp : public BApplication {
   // file it could not read.
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
+  int m_SettingsLockFd = -1;  // held from the lock until the last save
+  RunningGroups m_RunningGroups;
 };
 
 // The globals and the error reporter are defined in app/KalvaneApp.cpp.

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,24 +47,68 @@ void LoadModelFilesFrom(KalvaneApp* AppPntr, directory_which Which) {
     AppPntr->LoadSaveSettingsFile(true, true, ModelsPath.c_str(), Name.c_str());
 }
 
+// The settings file's folder and the names of it and its working files,
+// where symbolic links lead, so that saves write through them.
+struct SettingsFileNames {
+  explicit SettingsFileNames(const std::string& Path)
+      : Folder(Path.substr(0, Path.rfind('/'))),
+        File(Path.substr(Path.rfind('/') + 1)),
+        New(File + kNewFileSuffix),
+        Backup(File + kBackupFileSuffix),
+        OldBackup(File + kOldBackupFileSuffix),
+        Unreadable(File + kUnreadableFileSuffix) {}
+  std::string Folder, File, New, Backup, OldBackup, Unreadable;
+};
+
+// How many unreadable settings files are kept side by side at most.
+constexpr int kMostUnreadableFilesKept = 100;
+
 // The first save of a run keeps the file found at start as the backup. It
 // becomes the backup by a second link, so that the settings file itself is
 // whole at every moment; where links are not possible it is renamed. When
 // that file was unreadable, the backup it replaces, the last good copy, is
 // kept under another name first.
-void BackUpSettingsFile(int DirectoryFd, bool KeepLastGoodBackup) {
-  if (KeepLastGoodBackup)
-    renameat(DirectoryFd, kSettingsBackupFileName, DirectoryFd, kSettingsOldBackupFileName);
-  auto LinkAsBackup = [DirectoryFd] {
-    return linkat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName, 0);
-  };
+void BackUpSettingsFile(int FolderFd, const SettingsFileNames& Names, bool KeepLastGoodBackup) {
+  const char* File = Names.File.c_str();
+  const char* Backup = Names.Backup.c_str();
+  if (KeepLastGoodBackup) renameat(FolderFd, Backup, FolderFd, Names.OldBackup.c_str());
+  auto LinkAsBackup = [&] { return linkat(FolderFd, File, FolderFd, Backup, 0); };
   int Result = LinkAsBackup();
   if (Result != 0 && errno == EEXIST) {  // the older backup gives way
-    unlinkat(DirectoryFd, kSettingsBackupFileName, 0);
+    unlinkat(FolderFd, Backup, 0);
     Result = LinkAsBackup();
   }
   if (Result != 0 && errno != ENOENT)  // ENOENT: no settings file to keep
-    renameat(DirectoryFd, kSettingsFileName, DirectoryFd, kSettingsBackupFileName);
+    renameat(FolderFd, File, FolderFd, Backup);
+}
+
+// A settings file that did not load would pass through the backup and be
+// replaced there by a later run's first save; it is kept under a name of
+// its own instead (a second link, else the file itself is moved), and the
+// user is told where. A file kept so before is not kept twice.
+void KeepUnreadableSettingsFile(const SettingsFileNames& Names) {
+  int FolderFd = open(Names.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (FolderFd < 0) return;
+  const char* File = Names.File.c_str();
+  struct stat Unreadable;
+  for (int Number = 1; Number <= kMostUnreadableFilesKept &&
+                       fstatat(FolderFd, File, &Unreadable, AT_SYMLINK_NOFOLLOW) == 0;
+       Number++) {
+    std::string Kept = Names.Unreadable + (Number > 1 ? "." + std::to_string(Number) : "");
+    struct stat Existing;
+    bool Taken = fstatat(FolderFd, Kept.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
+    bool KeptBefore =
+        Taken && Existing.st_dev == Unreadable.st_dev && Existing.st_ino == Unreadable.st_ino;
+    if (Taken && !KeptBefore) continue;
+    if (KeptBefore || linkat(FolderFd, File, FolderFd, Kept.c_str(), 0) == 0 ||
+        (errno != EEXIST &&
+         renameat2(FolderFd, File, FolderFd, Kept.c_str(), RENAME_NOREPLACE) == 0)) {
+      fprintf(stderr, "QORVKalvane keeps the settings file it could not read as \"%s/%s\".\n",
+              Names.Folder.c_str(), Kept.c_str());
+      break;
+    }
+  }
+  close(FolderFd);
 }
 
 }  // namespace
@@ -109,9 +154,12 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     LoadModelFilesFrom(this, B_BEOS_ADDONS_DIRECTORY);
   }
 
-  // 4. The settings file itself; a save writes the ".new" file.
-  const char* FileName = DoLoad ? kSettingsFileName : kSettingsNewFileName;
-  Status = LoadSaveSettingsFile(DoLoad, false, m_SettingsDirectoryPath.c_str(), FileName);
+  close(DirectoryFd);
+
+  // 4. The settings file itself; a save writes the ".new" file beside it.
+  SettingsFileNames Names(FindSettingsFilePath(m_SettingsDirectoryPath));
+  const std::string& FileName = DoLoad ? Names.File : Names.New;
+  Status = LoadSaveSettingsFile(DoLoad, false, Names.Folder.c_str(), FileName.c_str());
 
   // 5. Whatever was loaded, the relations follow from the Triggers.
   if (DoLoad) RecalculateAncestry();
@@ -120,30 +168,33 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   if (DoLoad && Status == B_ENTRY_NOT_FOUND) Status = B_OK;
   if (Status != B_OK) {
     snprintf(Text, sizeof Text, "Can't %s settings file \"%s/%s\"", DoLoad ? "read" : "write",
-             m_SettingsDirectoryPath.c_str(), FileName);
+             Names.Folder.c_str(), FileName.c_str());
     ReportSettingsError(DoLoad, Status, Text);
-    if (DoLoad) m_SettingsFileUnreadableAtLoad = true;
-    close(DirectoryFd);
+    if (DoLoad) {
+      m_SettingsFileUnreadableAtLoad = true;
+      KeepUnreadableSettingsFile(Names);
+    }
     return Status;
   }
 
   // 7. The new file takes the place of the settings file, after the first
   // save of the run has kept the old one as the backup.
   if (!DoLoad) {
+    int FolderFd = open(Names.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!m_SettingsSavedSinceLoad) {
-      BackUpSettingsFile(DirectoryFd, m_SettingsFileUnreadableAtLoad);
+      BackUpSettingsFile(FolderFd, Names, m_SettingsFileUnreadableAtLoad);
       m_SettingsSavedSinceLoad = true;
     }
-    if (renameat(DirectoryFd, kSettingsNewFileName, DirectoryFd, kSettingsFileName) != 0) {
+    if (renameat(FolderFd, Names.New.c_str(), FolderFd, Names.File.c_str()) != 0) {
       Status = StatusFromErrno(errno);
-      snprintf(Text, sizeof Text, "Can't write settings file \"%s/%s\"",
-               m_SettingsDirectoryPath.c_str(), kSettingsFileName);
+      snprintf(Text, sizeof Text, "Can't write settings file \"%s/%s\"", Names.Folder.c_str(),
+               Names.File.c_str());
       ReportSettingsError(DoLoad, Status, Text);
-      close(DirectoryFd);
+      if (FolderFd >= 0) close(FolderFd);
       return Status;
     }
-    fsync(DirectoryFd);  // the renames themselves reach the disk
+    fsync(FolderFd);  // the renames themselves reach the disk
+    close(FolderFd);
   }
-  close(DirectoryFd);
   return B_OK;
 }

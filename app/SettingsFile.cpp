@@ -112,8 +112,11 @@ status_t BuildSettingsMessage(const KalvaneApp* AppPntr, BMessage* SettingsPntr)
 
 status_t SaveSettingsFile(const KalvaneApp* AppPntr, const std::string& Path) {
   // 1. An empty file, readable by the user alone since Values may hold
-  // passwords.
-  int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // passwords. It is made anew, so that whatever stood at its name (a
+  // symbolic link to some other file, above all) is neither followed nor
+  // written.
+  if (unlink(Path.c_str()) != 0 && errno != ENOENT) return StatusFromErrno(errno);
+  int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (Fd < 0) return StatusFromErrno(errno);
   status_t Status = fchmod(Fd, 0600) == 0 ? B_OK : StatusFromErrno(errno);
 

@@ -7,6 +7,16 @@
 // What code of the settings file's message and of a Model file's: 'QKLV'.
 inline constexpr uint32 kSettingsWhatCode = 0x514B4C56;
 
+// The working files' names are the settings file's name and a suffix; the
+// full names below are those in the settings folder itself, where the file
+// is unless it is a symbolic link.
+inline constexpr const char* kNewFileSuffix = ".new";
+inline constexpr const char* kBackupFileSuffix = ".backup";
+inline constexpr const char* kOldBackupFileSuffix = ".backup.old";
+// A settings file found unreadable is kept under this suffix (numbered when
+// taken), which no rotation touches.
+inline constexpr const char* kUnreadableFileSuffix = ".unreadable";
+
 inline constexpr const char* kSettingsFileName = "QORVKalvane Settings";
 inline constexpr const char* kSettingsNewFileName = "QORVKalvane Settings.new";
 inline constexpr const char* kSettingsBackupFileName = "QORVKalvane Settings.backup";

@@ -1,9 +1,13 @@
-// The program entry: saves the standard handles, prints the usage listing,
-// runs the application until a quit request ends it, and cleans up.
+// The program entry: makes sure the standard handles exist, saves them,
+// prints the usage listing, runs the application until a quit request ends
+// it, and cleans up.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -18,9 +22,34 @@ namespace {
 int SaveHandle(int Handle) {
   return fcntl(Handle, F_DUPFD_CLOEXEC, 0);
 }
+
+// A standard handle the program was started without would otherwise be
+// taken by the first descriptor opened (a socket, a lock file), and output
+// meant for the terminal would land in it. Each closed one reads and
+// writes /dev/null instead; open takes the lowest free number, so going up
+// from 0 fills exactly the gaps.
+void OpenMissingStandardHandles() {
+  for (int Handle = STDIN_FILENO; Handle <= STDERR_FILENO; Handle++)
+    if (fcntl(Handle, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+}
+
+// Every running Command holds descriptors, so the soft limit goes up to the
+// hard one.
+void RaiseDescriptorLimit() {
+  rlimit Limit;
+  if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur >= Limit.rlim_max) return;
+  Limit.rlim_cur = Limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &Limit);
+}
 }  // namespace
 
 int main(int, char**) {
+  OpenMissingStandardHandles();
+  // A standard output or error whose reader went away gives write errors,
+  // not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit();
+
   g_OriginalStdErr = SaveHandle(STDERR_FILENO);
   g_OriginalStdIn = SaveHandle(STDIN_FILENO);
   g_OriginalStdOut = SaveHandle(STDOUT_FILENO);
@@ -29,7 +58,10 @@ int main(int, char**) {
   std::cout << std::endl << PrintUsage;
 
   auto AppPntr = std::make_unique<KalvaneApp>();
-  if (AppPntr->InitCheck() == B_OK) {
+  // A start-up that was refused says why on standard error and ends with a
+  // failing status, so that a service manager sees it.
+  bool Started = AppPntr->InitCheck() == B_OK && AppPntr->LockSettingsDirectory() == B_OK;
+  if (Started) {
     g_App = AppPntr.get();
     g_App->LoadSaveSettings(true);
     g_App->LoadRunHistory();
@@ -48,5 +80,5 @@ int main(int, char**) {
   g_LockStdFilesPntr = nullptr;
   for (int SavedHandle : {g_OriginalStdErr, g_OriginalStdIn, g_OriginalStdOut})
     if (SavedHandle >= 0) close(SavedHandle);
-  return 0;
+  return Started ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmdline/AsWords.h"
+#include "cmdline/CommandLineLimit.h"
 #include "cmdline/ShellHelpers.h"
 #include "cmdline/URLConverter.h"
 #include "model/Field.h"
@@ -127,18 +128,22 @@ std::string TransformedValue(const Field& TheField, const SuffixesFound& Found) 
 
 }  // namespace
 
-void Field::ExpandMagicWords(std::string& CommandLine) {
+bool Field::ExpandMagicWords(std::string& CommandLine) {
   const char* NamePntr = Name();
   // An empty name would be "found" at every position.
   if (NamePntr == nullptr || NamePntr[0] == 0)
-    return;
+    return true;
 
   for (int Pass = 0; Pass < kMaximumPasses; Pass++) {
     size_t Start = CommandLine.find(NamePntr);
     if (Start == std::string::npos)
-      return;
+      return true;
     SuffixesFound Found;
     size_t End = ScanSuffixes(CommandLine, Start + strlen(NamePntr), Found);
-    CommandLine.replace(Start, End - Start, TransformedValue(*this, Found));
+    std::string Value = TransformedValue(*this, Found);
+    if (CommandLine.size() - (End - Start) + Value.size() > kLongestCommandLine)
+      return false;
+    CommandLine.replace(Start, End - Start, Value);
   }
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/KalvaneApp.h"
+#include "app/TemporaryFolder.h"
 #include "exec/CommandLog.h"
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
@@ -30,7 +31,14 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
     return B_BUSY;
   }
   status_t Code = RunCommand(ErrorTextPntr, ErrorTextSize);
-  if (Code != B_OK) return Code;
+  if (Code != B_OK) {
+    // A scheduled start has nobody to hear the reason, so the log keeps it.
+    AppendLogText(("\nCommand \"" + std::string(Name()) + "\" could not start on " +
+                   CurrentTimeAsString() + ": " + ErrorTextPntr + " (" + StatusText(Code) + ").\n")
+                      .c_str(),
+                  -1);
+    return Code;
+  }
   m_StopRequested = false;
   m_KillAt = 0;
   m_RunOutputBytes = 0;
@@ -63,7 +71,20 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   time_t Now = time(nullptr);
   localtime_r(&Now, &m_LastRunStartTime);
 
-  ExpandTemplateIntoCommandLine();
+  std::string Problem;
+  if (status_t Code = ExpandTemplateIntoCommandLine(&Problem); Code != B_OK) {
+    snprintf(ErrorTextPntr, ErrorTextSize, "RunCommand: %s", Problem.c_str());
+    return Code;
+  }
+  // A line that names the temporary folder finds it private to the user.
+  std::string TemporaryFolder =
+      CommandsTemporaryFolder(g_App != nullptr ? g_App->GetUserSpecifiedTemporaryDirectory() : "");
+  if (m_CommandLine.find(TemporaryFolder) != std::string::npos) {
+    if (status_t Code = PrepareTemporaryFolder(TemporaryFolder, &Problem); Code != B_OK) {
+      snprintf(ErrorTextPntr, ErrorTextSize, "RunCommand: %s", Problem.c_str());
+      return Code;
+    }
+  }
 
   snprintf(ErrorTextPntr, ErrorTextSize,
            "RunCommand: Trouble setting up StdOut pipe for Command \"%s\"", Name());
@@ -125,6 +146,14 @@ status_t Command::StopCommand(char* ErrorTextPntr, int ErrorTextSize) {
   // No process of its own while it waits for its subsidiaries.
   if (m_ChildProcessID == -1) return B_OK;
   return StopShellGroup(m_ChildProcessID);
+}
+
+void Command::KillRunLeftAtQuit() {
+  if (m_ChildProcessID <= 0 || KillShellGroup(m_ChildProcessID) != B_OK) return;
+  AppendLogText(("\nCommand \"" + std::string(Name()) + "\" was still running at quitting time; " +
+                 "its processes were killed on " + CurrentTimeAsString() + ".\n")
+                    .c_str(),
+                -1);
 }
 
 void Command::KillAfterGrace(bigtime_t KillAt) {

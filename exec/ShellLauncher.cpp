@@ -99,7 +99,9 @@ status_t StopShellGroup(pid_t GroupID) {
   return B_OK;
 }
 
-void KillShellGroup(pid_t GroupID) { kill(-GroupID, SIGKILL); }
+status_t KillShellGroup(pid_t GroupID) {
+  return kill(-GroupID, SIGKILL) == 0 ? B_OK : StatusFromErrno(errno);
+}
 
 int32 ExitStatusFromWait(int WaitStatus) {
   if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);

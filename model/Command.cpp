@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/KalvaneApp.h"
-#include "storage/FindDirectory.h"
+#include "app/TemporaryFolder.h"
 #include "storage/Path.h"
 
 Command::Command(const char* NewName) : BaseChangeScriptable(NewName) {}
@@ -87,13 +87,10 @@ void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* Output
     *OutputName = NamingCommandPntr->Name() != nullptr ? NamingCommandPntr->Name() : "";
   if (OutputLogFile != nullptr)
     *OutputLogFile = JoinPath(JoinPath(SettingsDirectory, "Logs"), SanitisedName);
-  if (OutputTempDir != nullptr) {
-    std::string TempBase;
-    if (g_App != nullptr) TempBase = g_App->GetUserSpecifiedTemporaryDirectory();
-    if (TempBase.empty() && find_directory(B_COMMON_TEMP_DIRECTORY, &TempBase, false) != B_OK)
-      TempBase = "/tmp";
-    *OutputTempDir = JoinPath(JoinPath(TempBase, "QORVKalvane"), SanitisedName);
-  }
+  if (OutputTempDir != nullptr)
+    *OutputTempDir = JoinPath(
+        CommandsTemporaryFolder(g_App != nullptr ? g_App->GetUserSpecifiedTemporaryDirectory() : ""),
+        SanitisedName);
   if (OutputWorkDir != nullptr)
     *OutputWorkDir = JoinPath(JoinPath(SettingsDirectory, "Work"), SanitisedName);
 }

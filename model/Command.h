@@ -97,6 +97,9 @@ class Command : public BaseChangeScriptable {
   // KillIfGraceEnded.
   void KillAfterGrace(bigtime_t KillAt);
   void KillIfGraceEnded();
+  // At quitting time: kills what is left of this Command's process group
+  // and says so in its log. Defined in exec/CommandRun.cpp.
+  void KillRunLeftAtQuit();
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
   // Adds to the log (the ancestor's for a subsidiary); a negative length
@@ -106,7 +109,9 @@ class Command : public BaseChangeScriptable {
   // --- command line -------------------------------------------------------
   // Defined in cmdline/TemplateExpansion.cpp.
   // Brings m_CommandLine up to date from the Template and the Field Values.
-  void ExpandTemplateIntoCommandLine();
+  // B_TOO_MANY_ARGS, with an empty line and the reason in *ProblemPntr,
+  // when the line would be longer than a program can be given.
+  status_t ExpandTemplateIntoCommandLine(std::string* ProblemPntr = nullptr);
 
   // --- Models -------------------------------------------------------------
   // Defined in app/Models.cpp.
@@ -123,6 +128,7 @@ class Command : public BaseChangeScriptable {
   pid_t m_ChildProcessID = -1;
   std::string m_CommandLine;
   int32 m_CommandLineSerial = -1;  // m_ChangeSerial at the last build
+  status_t m_CommandLineStatus = B_OK;  // the last build's result
   CommandStateEnum m_CommandState = CS_EDITING;
   BMessage m_CopyOfCommandBeforeEditing;  // deep archive taken when an edit starts
   bool m_Disabled = false;

@@ -30,8 +30,10 @@ class Field : public BaseChangeScriptable {
   void SetOwnerCommand(Command* CommandPntr) { m_OwnerCommand = CommandPntr; }
 
   // Replaces this Field's name, with its suffix words, in CommandLine by
-  // the transformed Value: cmdline/FieldMagicWords.cpp.
-  void ExpandMagicWords(std::string& CommandLine);
+  // the transformed Value: cmdline/FieldMagicWords.cpp. False when a
+  // replacement would make the line longer than a program can be given;
+  // the line then stays as it was before that replacement.
+  bool ExpandMagicWords(std::string& CommandLine);
 
   Command* m_OwnerCommand = nullptr;  // not owning; null while in no Command
   std::string m_Value;

@@ -254,7 +254,11 @@ void CommandScriptTemplate(Command* CommandPntr, ScriptingRequest& Request) {
 
 void CommandScriptCommandLine(Command* CommandPntr, ScriptingRequest& Request) {
   if (!Request.IsDirect(B_GET_PROPERTY)) return;
-  CommandPntr->ExpandTemplateIntoCommandLine();
+  std::string Problem;
+  if (CommandPntr->ExpandTemplateIntoCommandLine(&Problem) != B_OK) {
+    Request.Fail(CommandPntr->m_CommandLineStatus, "%s.", Problem.c_str());
+    return;
+  }
   Request.ReplyPntr->AddString("result", CommandPntr->m_CommandLine);
   Request.Succeed();
 }

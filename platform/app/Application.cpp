@@ -60,14 +60,14 @@ const property_info kApplicationProperties[] = {
     {},
 };
 
-// SIGINT and SIGTERM arrive through a descriptor while the loop runs.
+// SIGINT, SIGTERM and SIGHUP arrive through a descriptor while the loop
+// runs.
 class SignalDescriptor {
  public:
   SignalDescriptor() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, &m_Previous);
     m_Fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   }
@@ -182,9 +182,11 @@ void BApplication::WaitForEvents() {
   if (fds[1].revents & POLLIN) {
     signalfd_siginfo info;
     while (read(d.signalFd, &info, sizeof info) == sizeof info) {
-      // SIGINT asks to quit; SIGTERM says the system is going away.
+      // SIGINT asks to quit; SIGTERM says the system is going away, and
+      // SIGHUP that the terminal did: neither waits for a yes.
       BMessage request(B_QUIT_REQUESTED);
-      if (info.ssi_signo == SIGTERM) request.AddBool("_shutdown_", true);
+      if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGHUP)
+        request.AddBool("_shutdown_", true);
       PostMessage(&request);
     }
   }

@@ -39,6 +39,11 @@ TransportServer::~TransportServer() {
     unlink(m_SocketPath.c_str());
   }
   if (m_LockFd >= 0) close(m_LockFd);
+  if (m_SpareFd >= 0) close(m_SpareFd);
+}
+
+void TransportServer::TakeSpareDescriptor() {
+  if (m_SpareFd < 0) m_SpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 status_t TransportServer::Open(const char* signature) {
@@ -82,10 +87,12 @@ status_t TransportServer::Open(const char* signature) {
     m_ListenFd = -1;
     return status;
   }
+  TakeSpareDescriptor();
   return B_OK;
 }
 
 void TransportServer::AddPollFds(std::vector<pollfd>* fds) {
+  TakeSpareDescriptor();  // again, once a client has gone
   m_ListenPolled = system_time() >= m_AcceptPausedUntil;
   fds->push_back(pollfd{m_ListenPolled ? m_ListenFd : -1, POLLIN, 0});  // poll skips -1
   for (const auto& connection : m_Connections)
@@ -106,6 +113,11 @@ void TransportServer::HandlePollFds(const std::vector<pollfd>& fds, size_t first
 void TransportServer::AcceptConnections() {
   for (;;) {
     int fd = accept4(m_ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && errno == EMFILE && m_SpareFd >= 0) {
+      close(m_SpareFd);  // its number is the newcomer's
+      m_SpareFd = -1;
+      continue;
+    }
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         Complain("no descriptor left for a new connection; accepting again in a second");

@@ -43,8 +43,13 @@ class TransportServer {
   bool PeerIsOurUser(int fd);
   void DropClosed();
 
+  // A descriptor held in reserve: out of descriptors, it makes room to
+  // take one more client (a user's request to stop things, say).
+  void TakeSpareDescriptor();
+
   BLooper* m_Looper;
   int m_ListenFd = -1;
+  int m_SpareFd = -1;
   int m_LockFd = -1;
   std::string m_SocketPath;
   std::vector<std::shared_ptr<Connection>> m_Connections;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmdline/CommandLineLimit.h"
 #include "model/Command.h"
 #include "support/Files.h"
 #include "support/TemporaryHome.h"
@@ -109,6 +110,56 @@ TEST_F(FixedWords, ReplacedInsideFieldValues) {
 TEST_F(FixedWords, NameContainingTheWordIsInsertedOnce) {
   auto CommandPntr = MakeCommand("Run KLVMyName", "echo KLVMyName");
   EXPECT_EQ(CommandLineOf(*CommandPntr), "echo Run KLVMyName");
+}
+
+// Lines past what a program can be given are refused before they are
+// built: no huge allocation, no half-built line, no quadratic work.
+TEST_F(FixedWords, LinesPastTheLimitAreRefusedBeforeTheyAreBuilt) {
+  const size_t Limit = kLongestCommandLine;
+  const std::string Huge(16 << 20, 'v');
+  const std::string Word = "KLVWorkDir";
+  // Fixed words filling the line up to exactly the limit.
+  const size_t WordsThatFit = Limit / m_WorkDir.size();
+  const std::string Padding(Limit - WordsThatFit * m_WorkDir.size(), '.');
+  std::string FullOfWords;
+  for (size_t Index = 0; Index < WordsThatFit; Index++) FullOfWords += Word;
+  struct Case {
+    const char* What;
+    std::string Template;
+    FieldList Fields;
+    size_t Length;  // of the line built; 0: refused
+  };
+  const std::vector<Case> Cases = {
+      {"template at the limit", std::string(Limit, 'x'), {}, Limit},
+      {"template past the limit", std::string(Limit + 1, 'x'), {}, 0},
+      {"16 MiB Value used 200 times", [] {
+         std::string Uses;
+         for (int Index = 0; Index < 200; Index++) Uses += "Value ";
+         return Uses;
+       }(), {{"Value", Huge.c_str()}}, 0},
+      {"fixed words up to the limit", FullOfWords + Padding, {}, Limit},
+      {"fixed words one byte past it", FullOfWords + Padding + ".", {}, 0},
+      {"a 2 MB template of fixed words", [&] {
+         std::string Many;
+         while (Many.size() < (2 << 20)) Many += "KLVName ";
+         return Many;
+       }(), {}, 0},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.What);
+    auto CommandPntr = MakeCommand("Backup Job", Each.Template.c_str(), Each.Fields);
+    std::string Problem;
+    status_t Status = CommandPntr->ExpandTemplateIntoCommandLine(&Problem);
+    EXPECT_EQ(CommandPntr->m_CommandLine.size(), Each.Length);
+    if (Each.Length == 0) {
+      EXPECT_EQ(Status, B_TOO_MANY_ARGS);
+      EXPECT_EQ(Problem, "The command line of Command \"Backup Job\" would be longer than 131071 "
+                         "bytes, the most a program can be given");
+    } else {
+      EXPECT_EQ(Status, B_OK);
+      EXPECT_EQ(Problem, "");
+    }
+  }
 }
 
 // Puts a stand-in "date" first on the PATH that counts its runs.

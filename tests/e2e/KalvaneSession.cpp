@@ -1,6 +1,7 @@
 #include "KalvaneSession.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,8 +39,16 @@ KalvaneSession::~KalvaneSession() {
   }
 }
 
-std::vector<std::string> KalvaneSession::Environment() const {
-  std::vector<std::string> Result = m_Home.Variables();
+std::vector<std::string> KalvaneSession::Environment(
+    const std::vector<std::string>& ExtraVariables) const {
+  std::vector<std::string> Result;
+  for (const std::string& Variable : m_Home.Variables()) {
+    std::string Name = Variable.substr(0, Variable.find('=') + 1);
+    bool Replaced = false;
+    for (const std::string& Extra : ExtraVariables) Replaced |= Extra.rfind(Name, 0) == 0;
+    if (!Replaced) Result.push_back(Variable);
+  }
+  Result.insert(Result.end(), ExtraVariables.begin(), ExtraVariables.end());
   Result.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
   Result.push_back("LANG=C");
   // Sanitizer settings of the test run reach the programs under test.
@@ -55,13 +64,42 @@ std::string KalvaneSession::SettingsFile() const {
 std::string KalvaneSession::Stdout() const { return ReadFile(m_Home.Path("kalvane.out")); }
 std::string KalvaneSession::Stderr() const { return ReadFile(m_Home.Path("kalvane.err")); }
 
-bool KalvaneSession::Start() {
+pid_t KalvaneSession::Launch(StartHandles Handles) {
+  std::string Program = kBinDir + "/kalvane";
+  if (Handles == StartHandles::kFiles) {
+    int Output = OpenOutput(m_Home.Path("kalvane.out"));
+    int Errors = OpenOutput(m_Home.Path("kalvane.err"));
+    pid_t Pid = StartProgram({Program}, Output, Errors, Environment());
+    close(Output);
+    close(Errors);
+    return Pid;
+  }
+  int Pipe[2] = {-1, -1};
+  if (Handles == StartHandles::kBrokenPipe && pipe2(Pipe, O_CLOEXEC) != 0) return -1;
+  if (Pipe[0] >= 0) close(Pipe[0]);  // nobody will read what it writes
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  for (int Handle = 0; Handle <= 2; Handle++) {
+    if (Pipe[1] >= 0 && Handle > 0)
+      posix_spawn_file_actions_adddup2(&Actions, Pipe[1], Handle);
+    else
+      posix_spawn_file_actions_addclose(&Actions, Handle);
+  }
+  std::vector<std::string> Variables = Environment();
+  std::vector<char*> Envp;
+  for (std::string& Variable : Variables) Envp.push_back(Variable.data());
+  Envp.push_back(nullptr);
+  char* Argv[] = {Program.data(), nullptr};
+  pid_t Pid = -1;
+  if (posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv, Envp.data()) != 0) Pid = -1;
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Pipe[1] >= 0) close(Pipe[1]);
+  return Pid;
+}
+
+bool KalvaneSession::Start(StartHandles Handles) {
   ++m_Runs;
-  int Output = OpenOutput(m_Home.Path("kalvane.out"));
-  int Errors = OpenOutput(m_Home.Path("kalvane.err"));
-  m_Pid = StartProgram({kBinDir + "/kalvane"}, Output, Errors, Environment());
-  close(Output);
-  close(Errors);
+  m_Pid = Launch(Handles);
   if (m_Pid < 0) return false;
   // Ready once it answers a scripting request; given up when it ended.
   bool Ended = false;
@@ -111,9 +149,10 @@ int KalvaneSession::WaitForExit(int TimeoutSeconds) {
   return Code;
 }
 
-int KalvaneSession::RunSecondInstance(std::string& Out, std::string& Err,
-                                      int TimeoutSeconds) const {
-  ProgramResult Run = RunProgram({kBinDir + "/kalvane"}, Environment(), TimeoutSeconds);
+int KalvaneSession::RunSecondInstance(std::string& Out, std::string& Err, int TimeoutSeconds,
+                                      const std::vector<std::string>& ExtraVariables) const {
+  ProgramResult Run =
+      RunProgram({kBinDir + "/kalvane"}, Environment(ExtraVariables), TimeoutSeconds);
   Out = Run.Output;
   Err = Run.Errors;
   return Run.ExitCode;

@@ -17,13 +17,20 @@ struct CtlResult {
   std::string Output;  // standard output and standard error together
 };
 
+// What the application's standard handles are when it starts.
+enum class StartHandles {
+  kFiles,       // output and errors into kalvane.out and kalvane.err
+  kClosed,      // descriptors 0, 1 and 2 all closed
+  kBrokenPipe,  // output and errors into a pipe nobody reads any more
+};
+
 class KalvaneSession {
  public:
   KalvaneSession();
   ~KalvaneSession();  // stops the application if it still runs, removes the folder
 
   // Starts kalvane and waits until it answers; false when it did not.
-  bool Start();
+  bool Start(StartHandles Handles = StartHandles::kFiles);
   // Runs kalvanectl with these words.
   CtlResult Ctl(const std::vector<std::string>& Words) const;
   // Runs another program in the session's environment, to its end.
@@ -38,7 +45,10 @@ class KalvaneSession {
   bool IsRunning() const { return m_Pid > 0; }
   // Runs another kalvane beside this one until it exits (or the time runs
   // out); its exit status and what it printed.
-  int RunSecondInstance(std::string& Out, std::string& Err, int TimeoutSeconds = 20) const;
+  // Extra NAME=value entries take the place of the session's own.
+  int RunSecondInstance(std::string& Out, std::string& Err, int TimeoutSeconds = 20,
+                        const std::vector<std::string>& ExtraVariables = {}) const;
+  pid_t Pid() const { return m_Pid; }
 
   const std::string& Home() const { return m_Home.Root(); }
   std::string SettingsFile() const;
@@ -47,7 +57,8 @@ class KalvaneSession {
   std::string Stderr() const;
 
  private:
-  std::vector<std::string> Environment() const;
+  std::vector<std::string> Environment(const std::vector<std::string>& ExtraVariables = {}) const;
+  pid_t Launch(StartHandles Handles);
 
   TemporaryHome m_Home;
   pid_t m_Pid = -1;

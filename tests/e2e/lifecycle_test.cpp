@@ -1,5 +1,5 @@
 // The application as a process: the usage listing at start, SIGTERM and
-// SIGINT quitting with the countdown (running Commands stopped), a second
+// SIGINT (and SIGHUP) quitting with the countdown (running Commands stopped), a second
 // instance refused, and a deleted Command's files in the Trash.
 
 #include <dirent.h>
@@ -49,7 +49,7 @@ TEST(Lifecycle, StartPrintsTheUsageListingOnStandardOutput) {
 }
 
 TEST(Lifecycle, SignalsQuitWithTheCountdownAndStopRunningCommands) {
-  for (int Signal : {SIGTERM, SIGINT}) {
+  for (int Signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(Signal));
     KalvaneSession Session;
     ASSERT_TRUE(Session.Start());
@@ -78,9 +78,11 @@ TEST(Lifecycle, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   KalvaneSession Session;
   ASSERT_TRUE(Session.Start());
   std::string Out, Err;
-  EXPECT_EQ(Session.RunSecondInstance(Out, Err), 0);
-  EXPECT_EQ(Err, "QORVKalvane is already running for this user, so this one stops.\n"
-                 "QORVKalvane shutting down.\n");
+  EXPECT_EQ(Session.RunSecondInstance(Out, Err), 1);
+  EXPECT_EQ(Err, "QORVKalvane is already running for this user, so this one stops.
+"
+                 "QORVKalvane shutting down.
+");
   EXPECT_EQ(Out.rfind("\nQORVKalvane - For editing and running commands.\n", 0), 0u);
   EXPECT_EQ(Session.Ctl({"count", "Command"}).ExitCode, 0);
   EXPECT_EQ(Session.Stderr(), "");

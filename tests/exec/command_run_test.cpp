@@ -1,6 +1,8 @@
 // Runs of single Commands with real shells: the launch, the log texts, the
 // reported status, output held open, stopping, refusals and log files.
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,4 +287,61 @@ TEST_F(CommandRunTest, OutputBeyondTheCapStaysWholeInTheLogFile) {
   EXPECT_EQ(File.compare(0, 2000000, Flood->m_LogAccumulated), 0);
   EXPECT_NE(File.find(std::string(2500000, 'x') + "Command \"Flood\" finished on "),
             std::string::npos);
+}
+
+// A refused start (a scheduled one has no client to tell) leaves its
+// reason in the log.
+TEST_F(CommandRunTest, RefusedStartIsLoggedWithItsReason) {
+  struct Case {
+    const char* What;
+    std::string Line;
+    int DescriptorsLeft;  // how many descriptors past those open the start may use; -1: no limit
+    std::string Said;
+  };
+  const std::vector<Case> Cases = {
+      {"a line too long", std::string(200000, 'x'), -1,
+       "could not start on <T>: RunCommand: The command line of Command \"Refused\" would be "
+       "longer than 131071 bytes, the most a program can be given (Argument too big).\n"},
+      {"no descriptor left", "true", 0,
+       "could not start on <T>: RunCommand: Trouble setting up StdOut pipe for Command "
+       "\"Refused\" (Too many open files).\n"},
+  };
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.What);
+    Command* Refused = Add("Refused", Each.Line.c_str());
+    Ready();
+    rlimit Saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Saved), 0);
+    if (Each.DescriptorsLeft >= 0) {
+      int Highest = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free number
+      close(Highest);
+      rlimit Low = Saved;
+      Low.rlim_cur = Highest + Each.DescriptorsLeft;
+      ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Low), 0);
+    }
+    status_t Status = Start(Refused);
+    setrlimit(RLIMIT_NOFILE, &Saved);
+    EXPECT_NE(Status, B_OK);
+    EXPECT_EQ(Refused->m_CommandState, CS_READY_TO_RUN);
+    std::string Log = WithoutTimeStamps(Refused->m_LogAccumulated);
+    EXPECT_NE(Log.find("\nCommand \"Refused\" " + Each.Said), std::string::npos) << Log;
+    ClearCommands();
+  }
+}
+
+TEST_F(CommandRunTest, TemporaryFolderNotOurOwnRefusesARunThatUsesIt) {
+  std::string Planted = m_Home.Path("planted");
+  std::filesystem::create_directory(Planted);
+  ASSERT_EQ(symlink(Planted.c_str(), m_Home.Path("tmp/QORVKalvane").c_str()), 0);
+  Command* Uses = Add("Uses", "mkdir -p \"KLVTempDir\" && echo fed > \"KLVTempDir/x\"");
+  Command* Ignores = Add("Ignores", "true");
+  Ready();
+  EXPECT_EQ(Start(Uses), B_PERMISSION_DENIED);
+  EXPECT_NE(std::string(m_ErrorText).find("the temporary folder " + m_Home.Path("tmp/QORVKalvane") +
+                                          " is not a directory; refusing to use it"),
+            std::string::npos)
+      << m_ErrorText;
+  EXPECT_EQ(Start(Ignores), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntilAllReady());
+  EXPECT_TRUE(std::filesystem::is_empty(Planted));
 }
