@@ -11,8 +11,6 @@ BIN_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
 SHOTS_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
 
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service as ChromeService
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support import expected_conditions as seen
     from selenium.webdriver.support.ui import WebDriverWait
@@ -23,20 +21,7 @@ if not shutil.which("chromium") or not shutil.which("chromedriver"):
     print("skipped: chromium or chromium-driver is not installed")
     sys.exit(SKIP)
 
-from web_session import WebSession
-
-
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium")
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={profile}", "--window-size=1280,900"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    service = ChromeService(executable_path=shutil.which("chromedriver"))
-    return webdriver.Chrome(options=options, service=service)
+from web_session import WebSession, start_browser
 
 
 class APerson(unittest.TestCase):
@@ -77,12 +62,21 @@ class APerson(unittest.TestCase):
         self.find("#save").click()
         self.text_in("#save-message", "Saved.")
 
-        # Run it and watch the output reach its finish line.
+        # Run it and watch the output reach its finish line; the exit code
+        # comes from kalvane's Status, and the run is in the history with
+        # its own part of the output.
         self.wait.until(seen.element_to_be_clickable((By.ID, "run"))).click()
         self.text_in("pre.output", "holiday-1.jpg")
+        self.text_in("pre.output", "exit code of 0")
         self.assertEqual(self.text_in("#exit-code", "Exit code"), "Exit code 0")
         self.assertIn("ok", self.find("#exit-code").get_attribute("class"))
+        self.text_in("#history tbody", "0")
+        b.set_window_size(1280, 1600)
         b.save_screenshot(os.path.join(SHOTS_DIR, "web-command.png"))
+        b.set_window_size(1280, 900)
+        self.find("#history a").click()
+        self.text_in("h1", "Run of Photos")
+        self.assertIn("holiday-1.jpg", self.find("pre.output").text)
 
         # A crontab line, reordered, and its reading.
         b.get(self.session.url.split("login")[0] + "#/trigger/Photos")
@@ -92,7 +86,10 @@ class APerson(unittest.TestCase):
         # The preview shows kalvane's own reading of the text, which spells
         # the days out.
         self.text_in("#trigger-preview", "02:30, on Monday-Friday")
-        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#next-starts li")), 5)
+        # The next starts are kalvane's own (NextStarts): five week days at 02:30.
+        starts = self.wait.until(lambda _: [li.text for li in b.find_elements(By.CSS_SELECTOR, "#next-starts li")
+                                            if "2:30" in li.text])
+        self.assertEqual(len(starts), 5)
         self.find("#save-trigger").click()
         self.text_in("#trigger-words", "02:30, on Mon-Fri")
 
@@ -110,10 +107,17 @@ class APerson(unittest.TestCase):
         self.find("button[data-model='Alert']").click()
         self.assertIn("photos", self.text_in("#new-message", "photos").lower())
 
-        # The dashboard lists it, and the filter hides what does not match.
+        # The dashboard lists it with its exit code, follows a change made
+        # elsewhere without being reloaded, and the filter hides what does
+        # not match.
         b.get(self.session.url.split("login")[0] + "#/")
         row = self.find("tr[data-name='photos']")
         self.assertIn("02:30", row.text)
+        self.assertIn("exit ok", self.find("tr[data-name='photos'] td.exit").get_attribute("class"))
+        b.execute_script("window.notReloaded = true")
+        self.assertEqual(self.session.ctl("set", "Disable", "of", "Command", "Photos", "to", "true").returncode, 0)
+        self.text_in("tr[data-name='photos'] td.state", "disabled")
+        self.assertTrue(b.execute_script("return window.notReloaded === true"))
         b.save_screenshot(os.path.join(SHOTS_DIR, "web-dashboard.png"))
         self.find("input[type=search]").send_keys("zzz")
         self.wait.until(seen.invisibility_of_element_located((By.CSS_SELECTOR, "tr[data-name='photos']")))
