@@ -21,7 +21,7 @@ if not shutil.which("chromium") or not shutil.which("chromedriver"):
     print("skipped: chromium or chromium-driver is not installed")
     sys.exit(SKIP)
 
-from web_session import WebSession, start_browser
+from web_session import WebSession, command, start_browser
 
 
 class APerson(unittest.TestCase):
@@ -43,6 +43,15 @@ class APerson(unittest.TestCase):
     def text_in(self, css, text):
         self.wait.until(seen.text_to_be_present_in_element((By.CSS_SELECTOR, css), text))
         return self.browser.find_element(By.CSS_SELECTOR, css).text
+
+    def make(self, name, properties):
+        """A Command with the properties set, made behind the browser's back."""
+        self.session.ctl("create", "Command", "with", f"name={name}")
+        self.session.ctl("do", "Edit", "of", "Command", name)  # made in edit mode: ends it
+        requests = [{"what": "set", "specifiers": [{"property": key}], "fields": {"data": value}}
+                    for key, value in properties.items()]
+        status, _, text = self.session.post("/api/edit/apply", {"name": name, "finish": True, "requests": requests})
+        self.assertEqual(status, 200, text)
 
     def test_makes_runs_and_reschedules_a_command(self):
         b = self.browser
@@ -110,15 +119,21 @@ class APerson(unittest.TestCase):
         # The dashboard lists it with its exit code, follows a change made
         # elsewhere without being reloaded, and the filter hides what does
         # not match.
+        # Beside it, a Command whose run failed and one chained after it.
+        self.make("Broken", {"Template": "exit 3"})
+        self.session.ask({"what": "execute", "specifiers": [{"property": "Run"}, command("Broken")]})
+        self.make("Report", {"Trigger": "Photos"})
         b.get(self.session.url.split("login")[0] + "#/")
         row = self.find("tr[data-name='photos']")
         self.assertIn("02:30", row.text)
         self.assertIn("exit ok", self.find("tr[data-name='photos'] td.exit").get_attribute("class"))
+        self.text_in("tr[data-name='broken'] td.exit.failed", "3")
+        self.assertIn("depth1", self.find("tr[data-name='report'] td.name").get_attribute("class"))
+        b.save_screenshot(os.path.join(SHOTS_DIR, "web-dashboard.png"))
         b.execute_script("window.notReloaded = true")
         self.assertEqual(self.session.ctl("set", "Disable", "of", "Command", "Photos", "to", "true").returncode, 0)
         self.text_in("tr[data-name='photos'] td.state", "disabled")
         self.assertTrue(b.execute_script("return window.notReloaded === true"))
-        b.save_screenshot(os.path.join(SHOTS_DIR, "web-dashboard.png"))
         self.find("input[type=search]").send_keys("zzz")
         self.wait.until(seen.invisibility_of_element_located((By.CSS_SELECTOR, "tr[data-name='photos']")))
 
