@@ -4,6 +4,7 @@ import os
 import socket
 import stat
 import sys
+import time
 import unittest
 
 from web_session import WebSession, command, get, result, wait_for
@@ -126,6 +127,11 @@ class Security(unittest.TestCase):
         s.ctl("do", "Edit", "of", "Command", "Abandoned")
         self.assertEqual(s.post("/api/edit/start", {"name": "Abandoned"})[0], 200)
         self.assertTrue(result(s.ask(get("Edit", command("Abandoned")))[0]))
+        # The dashboard says since when, for "being edited since ...".
+        status, _, text = s.http("GET", "/api/commands?names=%5B%22Abandoned%22%5D")
+        line = json.loads(text)["commands"][0]
+        self.assertEqual(line["state"], "editing")
+        self.assertLess(abs(line["editingSince"] - time.time()), 5)
         wait_for(lambda: not result(s.ask(get("Edit", command("Abandoned")))[0]), "the edit to be cancelled")
         status, _, text = s.post("/api/edit/heartbeat", {"name": "Abandoned"})
         self.assertEqual(status, 409)
