@@ -25,7 +25,7 @@ ROUNDS = 5
 LIBRARY_SIZE = 10000
 FIRST_SCREEN = "Dashboard first screen, 10,000 Commands, vs a static page of its rows"
 IDLE_TABS = "Wake-ups of kalvane per second, three idle tabs vs kalvane alone"
-STATIC_PAINT = "Static page of the same rows, its first paint (for comparison)"
+STATIC_PAINT = "Dashboard first screen vs the static page's first paint (for comparison)"
 WEB_IDLE = "Wake-ups of kalvane-web per second, three idle tabs"
 
 # The static page: the dashboard's own table and style, and the same mark
@@ -110,7 +110,7 @@ def measure(bin_dir, kalvane_pid, idle_seconds):
         figure(FIRST_SCREEN, f"{shown:.0f} ms", f"{baseline:.0f} ms", f"{shown / baseline:.2f}x", "<= 2x",
                "holds" if shown <= 2 * baseline else "MISSED")
         first_paint = statistics.median(painted)
-        figure(STATIC_PAINT, f"{first_paint:.0f} ms", f"{shown:.0f} ms", f"{shown / first_paint:.2f}x", "-", "-")
+        figure(STATIC_PAINT, f"{shown:.0f} ms", f"{first_paint:.0f} ms", f"{shown / first_paint:.2f}x", "-", "-")
 
         for _ in range(2):
             browser.switch_to.new_window("tab")
