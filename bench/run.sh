@@ -171,6 +171,12 @@ else
     figure "$WAKEUP_FIGURE" "$per_second/s" "5/s" "$(calc '%.2fx' "$per_second / 5")" "5/s" \
       "$(holds "$per_second <= 5 + 2 / $IDLE_SECONDS")"
 
+    say "bench: kalvane-web's dashboard and three idle tabs ..."
+    /usr/bin/python3 "$(dirname "$0")/web/web_bench.py" "$BIN" "$KALVANE_PID" "$IDLE_SECONDS" \
+      >"$LOGS/web.log" 2>&1
+    grep '^FIGURE' "$LOGS/web.log" >>"$FIGURES"
+    grep -q '^FIGURE' "$LOGS/web.log" || missing "kalvane-web" "did not finish (see $LOGS/web.log)"
+
     say "bench: kalvanectl against /bin/true ..."
     "$BIN/bench-spawn-timer" 200 2 "$CTL_FIGURE" -- /bin/true -- "$BIN/kalvanectl" get Serial \
       >>"$FIGURES" 2>"$LOGS/spawn.log"

@@ -1,5 +1,6 @@
 #include "Api.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -57,7 +58,6 @@ Api::Api(KalvaneLink* link, bigtime_t editTimeout, std::string address, std::str
     : m_Link(link),
       m_Sessions(link, editTimeout),
       m_Commands(link, &m_Sessions),
-      m_Output(link),
       m_Address(std::move(address)),
       m_AddressFile(std::move(addressFile)) {}
 
@@ -72,12 +72,12 @@ HttpAnswer Api::Handle(const HttpRequest& request) {
 HttpAnswer Api::Get(const HttpRequest& request) {
   json out;
   std::string error;
-  if (request.path == "/api/commands")
-    return m_Commands.List(&out, &error) == B_OK ? Json(out) : Failure(409, error);
+  if (request.path == "/api/commands") return Commands(request);
   if (request.path == "/api/output") {
     const std::string name = request.Query("name");
     if (name.empty()) return Failure(400, "which Command? (name=)");
-    return m_Output.Read(name, Number(request.Query("from"), -1), &out, &error) == B_OK
+    const int64 from = Number(request.Query("from"), -1), to = Number(request.Query("to"), -1);
+    return read_output(m_Link, name, from, to, &out, &error) == B_OK
                ? Json(out)
                : Failure(409, error);
   }
@@ -134,6 +134,20 @@ HttpAnswer Api::Edit(const std::string& action, const json& body) {
   return Failure(404, "no such edit action: " + action);
 }
 
+HttpAnswer Api::Commands(const HttpRequest& request) {
+  json out;
+  std::string error;
+  const std::string given = request.Query("names");
+  if (given.empty())
+    return m_Commands.List(&out, &error) == B_OK ? Json(out) : Failure(409, error);
+  const json names = json::parse(given, nullptr, false);
+  const bool isList = names.is_array() && std::all_of(names.begin(), names.end(),
+                                                      [](const json& n) { return n.is_string(); });
+  if (!isList) return Failure(400, "names= must be a JSON list of names");
+  const std::vector<std::string> list = names.get<std::vector<std::string>>();
+  return m_Commands.Some(list, &out, &error) == B_OK ? Json(out) : Failure(409, error);
+}
+
 HttpAnswer Api::NextStarts(const HttpRequest& request) {
   BMessage ask(B_GET_PROPERTY), reply;
   ask.AddSpecifier("NextStarts");
@@ -141,15 +155,11 @@ HttpAnswer Api::NextStarts(const HttpRequest& request) {
   const int64 count = Number(request.Query("count"), 5);
   ask.AddInt32("count", int32(count < 1 ? 1 : count > kMaxNextStarts ? kMaxNextStarts : count));
   std::string error;
-  if (m_Link->Ask(ask, "", &reply, &error) != B_OK) {
-    if (reply_is_unknown_property(reply)) return Json({{"known", false}});
-    return Failure(409, error);
-  }
+  if (m_Link->Ask(ask, "", &reply, &error) != B_OK) return Failure(409, error);
   json starts = json::array();
   int64 start;
   for (int32 i = 0; reply.FindInt64("result", i, &start) == B_OK; i++) starts.push_back(start);
-  return Json({{"known", true},
-               {"starts", starts},
+  return Json({{"starts", starts},
                {"kind", reply.GetString("trigger kind", "")},
                {"text", valid_utf8(reply.GetString("trigger text", ""))},
                {"exists", reply.GetBool("trigger exists")}});

@@ -1,7 +1,9 @@
 // The JSON interface of kalvane-web, under /api/:
-//   GET  commands                  every Command, for the dashboard
+//   GET  commands?names=           every Command, for the dashboard; with
+//                                  names (a JSON list) only those
 //   POST requests                  {"requests": [request...]} -> {"replies": [reply...]}
-//   GET  output?name=&from=        a Command's output from an offset on
+//   GET  output?name=&from=&to=    a Command's output from an offset on (up to
+//                                  another)
 //   GET  nextstarts?trigger=&count= how a Trigger is read and when it starts
 //   POST edit/start, edit/heartbeat, edit/finish, edit/cancel, edit/delete  {"name"}
 //   POST edit/create               {"name", "request"}: a request that makes the
@@ -34,12 +36,12 @@ class Api {
   HttpAnswer Post(const std::string& path, const nlohmann::json& body);
   HttpAnswer Edit(const std::string& action, const nlohmann::json& body);
   HttpAnswer Requests(const nlohmann::json& body);
+  HttpAnswer Commands(const HttpRequest& request);
   HttpAnswer NextStarts(const HttpRequest& request);
 
   KalvaneLink* m_Link;
   EditSessions m_Sessions;
   CommandList m_Commands;
-  OutputLog m_Output;
   std::string m_Address;
   std::string m_AddressFile;
 };

@@ -1,20 +1,25 @@
 #include "CommandList.h"
 
+#include <ctime>
+
 #include "app/MessageJson.h"
 
 using nlohmann::json;
 
 namespace {
 
-BMessage Get(const char* property) {
+BMessage StatusRequest() {
   BMessage request(B_GET_PROPERTY);
-  request.AddSpecifier(property);
+  request.AddSpecifier("Status");
   return request;
 }
 
+}  // namespace
+
 // The status message's fields, under the names the page uses.
-json FromStatusMessage(const BMessage& status) {
-  json command = {{"name", valid_utf8(status.GetString("name", ""))},
+json CommandList::FromStatus(const BMessage& status) const {
+  const std::string name = status.GetString("name", "");
+  json command = {{"name", valid_utf8(name)},
                   {"state", status.GetString("state", "")},
                   {"trigger", valid_utf8(status.GetString("trigger", ""))},
                   {"triggerKind", status.GetString("trigger kind", "")},
@@ -22,7 +27,8 @@ json FromStatusMessage(const BMessage& status) {
                   {"disabled", status.GetBool("disabled")},
                   {"subsidiary", status.GetBool("subsidiary")},
                   {"logFile", status.GetBool("log file")},
-                  {"stopped", status.GetBool("stopped")}};
+                  {"stopped", status.GetBool("stopped")},
+                  {"runs", status.GetInt32("runs", 0)}};
   if (command["triggerKind"] == "command") {
     command["parent"] = command["trigger"];
     command["triggerExists"] = status.GetBool("trigger exists");
@@ -37,83 +43,38 @@ json FromStatusMessage(const BMessage& status) {
   }
   int32 exitCode;
   if (status.FindInt32("exit code", &exitCode) == B_OK) command["exitCode"] = exitCode;
+  // Only edits held here have a known start; kalvane does not keep one.
+  const bigtime_t since = m_Sessions->Since(name);
+  if (since > 0) command["editingSince"] = int64(time(nullptr)) - (system_time() - since) / 1'000'000;
   return command;
 }
 
-}  // namespace
-
 status_t CommandList::List(json* out, std::string* error) {
-  json commands = json::array();
-  int32 serial = 0;
-  status_t status = B_ERROR;
-  if (m_HasStatus) status = FromStatus(&commands, &serial, error);
-  if (!m_HasStatus) status = FromProperties(&commands, &serial, error);
-  if (status != B_OK) return status;
-  for (json& command : commands) {
-    const bigtime_t since = m_Sessions->Since(command["name"].get<std::string>());
-    if (since > 0) command["editingSince"] = (system_time() - since) / 1'000'000;
-  }
-  *out = {{"serial", serial}, {"status", m_HasStatus}, {"commands", commands}};
-  return B_OK;
-}
-
-status_t CommandList::FromStatus(json* commands, int32* serial, std::string* error) {
   BMessage reply;
-  status_t status = m_Link->Ask(Get("Status"), "", &reply, error);
-  if (status != B_OK) {
-    if (reply_is_unknown_property(reply)) m_HasStatus = false;
-    return status;
-  }
-  *serial = reply.GetInt32("serial");
+  status_t status = m_Link->Ask(StatusRequest(), "", &reply, error);
+  if (status != B_OK) return status;
+  json commands = json::array();
   BMessage one;
   for (int32 i = 0; reply.FindMessage("result", i, &one) == B_OK; i++)
-    commands->push_back(FromStatusMessage(one));
+    commands.push_back(FromStatus(one));
+  *out = {{"serial", reply.GetInt32("serial", 0)}, {"commands", commands}};
   return B_OK;
 }
 
-status_t CommandList::FromProperties(json* commands, int32* serial, std::string* error) {
-  BMessage reply;
-  status_t status = m_Link->Ask(Get("Serial"), "", &reply, error);
-  if (status != B_OK) return status;
-  *serial = reply.GetInt32("result");
-  BMessage count(B_COUNT_PROPERTIES);
-  count.AddSpecifier("Command");
-  if ((status = m_Link->Ask(count, "", &reply, error)) != B_OK) return status;
-  const int32 total = reply.GetInt32("result");
-  for (int32 i = 0; i < total; i++) {
-    BMessage name = Get("Name");
-    name.AddSpecifier("Command", i);
-    if ((status = m_Link->Ask(name, "", &reply, error)) != B_OK) return status;
-    json command;
-    if ((status = OneFromProperties(reply.GetString("result", ""), &command, error)) != B_OK)
-      return status;
-    commands->push_back(command);
-  }
-  return B_OK;
-}
-
-status_t CommandList::OneFromProperties(const std::string& name, json* command,
-                                        std::string* error) {
-  BMessage edit, run, trigger, disable, subsidiary, children;
-  const struct {
-    const char* property;
-    BMessage* reply;
-  } asks[] = {{"Edit", &edit},         {"Run", &run},
-              {"Trigger", &trigger},   {"Disable", &disable},
-              {"Subsidiary", &subsidiary}, {"Children", &children}};
-  for (const auto& ask : asks) {
-    status_t status = m_Link->Ask(Get(ask.property), name, ask.reply, error);
+status_t CommandList::Some(const std::vector<std::string>& names, json* out, std::string* error) {
+  json commands = json::array(), gone = json::array();
+  for (const std::string& name : names) {
+    BMessage request = StatusRequest(), reply, one;
+    request.AddSpecifier("Command", name.c_str());
+    status_t status = m_Link->Send(request, &reply, error);
     if (status != B_OK) return status;
+    // No such Command (any more): the specifier is refused.
+    if (!reply_error_text(reply).empty()) {
+      gone.push_back(valid_utf8(name));
+      continue;
+    }
+    if (reply.FindMessage("result", &one) == B_OK) commands.push_back(FromStatus(one));
   }
-  const char* state = edit.GetBool("result")        ? "editing"
-                      : run.GetBool("waiting")      ? "waiting"
-                      : run.GetBool("result")       ? "running"
-                                                    : "ready";
-  *command = {{"name", valid_utf8(name)},
-              {"state", state},
-              {"trigger", valid_utf8(trigger.GetString("result", ""))},
-              {"disabled", disable.GetBool("result")},
-              {"subsidiary", subsidiary.GetBool("result")}};
-  if (const char* parent = children.GetString("parent")) (*command)["parent"] = valid_utf8(parent);
+  *out = {{"commands", commands}, {"gone", gone}};
   return B_OK;
 }

@@ -1,35 +1,61 @@
 #include "EventStreams.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include "app/MessageJson.h"
+
+using nlohmann::json;
 
 namespace {
 
-std::string SerialEvent(int32 serial) {
-  const std::string number = std::to_string(serial);
-  return "id: " + number + "\ndata: {\"serial\":" + number + "}\n\n";
+std::string ChangeEvent(int32 serial, const std::vector<std::string>* changed) {
+  json names = nullptr;
+  if (changed) {
+    names = json::array();
+    for (const std::string& name : *changed) names.push_back(valid_utf8(name));
+  }
+  const json data = {{"serial", serial}, {"changed", names}};
+  return "id: " + std::to_string(serial) + "\ndata: " + data.dump() + "\n\n";
 }
 
 }  // namespace
 
+EventStreams::EventStreams(KalvaneLink* link)
+    : m_Link(link),
+      m_Watch([this](int32 serial, const std::vector<std::string>* changed) {
+        Changed(serial, changed);
+      }) {}
+
 EventStreams::~EventStreams() { EndAll(); }
 
-status_t EventStreams::ReadSerial(int32* serial) {
+std::string EventStreams::Since(const std::string& lastEventId) {
+  const int32 serial = m_Watch.Serial();
+  if (lastEventId == std::to_string(serial)) return "";
+  char* end = nullptr;
+  const long long seen = std::strtoll(lastEventId.c_str(), &end, 10);
+  if (lastEventId.empty() || *end != '\0') return ChangeEvent(serial, nullptr);
   BMessage request(B_GET_PROPERTY), reply;
-  request.AddSpecifier("Serial");
+  request.AddSpecifier("Changes");
+  request.AddInt32("serial", int32(seen));
+  request.AddInt64("timeout", 0);
   std::string error;
-  status_t status = m_Link->Ask(request, "", &reply, &error);
-  if (status == B_OK) *serial = reply.GetInt32("result");
-  return status;
+  if (m_Link->Ask(request, "", &reply, &error) != B_OK) return ChangeEvent(serial, nullptr);
+  std::vector<std::string> changed;
+  const char* name;
+  for (int32 i = 0; reply.FindString("result", i, &name) == B_OK; i++) changed.push_back(name);
+  return ChangeEvent(reply.GetInt32("serial", serial), &changed);
 }
 
 MHD_Response* EventStreams::Open(MHD_Connection* connection, const std::string& lastEventId) {
+  const bigtime_t now = system_time();
+  if (m_Streams.empty()) m_NextKeepAlive = now + kKeepAliveInterval;
+  m_Watch.Watch(true, now);
   Stream& stream = m_Streams.emplace_back(Stream{this, connection, "retry: 2000\n\n"});
-  int32 serial;
-  if (ReadSerial(&serial) == B_OK) {
-    m_Serial = serial;
-    if (lastEventId != std::to_string(serial)) stream.pending += SerialEvent(serial);
-  }
+  if (m_Watch.Knows()) stream.pending += Since(lastEventId);
   MHD_Response* response =
       MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &Read, &stream, &Free);
   MHD_add_response_header(response, "Content-Type", "text/event-stream");
@@ -52,7 +78,14 @@ ssize_t EventStreams::Read(void* cls, uint64_t, char* buffer, size_t size) {
 
 void EventStreams::Free(void* cls) {
   auto* stream = static_cast<Stream*>(cls);
-  stream->owner->m_Streams.remove_if([stream](const Stream& s) { return &s == stream; });
+  EventStreams* owner = stream->owner;
+  owner->m_Streams.remove_if([stream](const Stream& s) { return &s == stream; });
+  // With no page left to tell, kalvane need not be watched.
+  if (owner->m_Streams.empty()) owner->m_Watch.Watch(false, system_time());
+}
+
+void EventStreams::Changed(int32 serial, const std::vector<std::string>* changed) {
+  Broadcast(ChangeEvent(serial, changed));
 }
 
 void EventStreams::Broadcast(const std::string& text) {
@@ -71,21 +104,13 @@ void EventStreams::EndAll() {
 }
 
 void EventStreams::Tick(bigtime_t now) {
-  if (m_Streams.empty()) return;
-  if (now >= m_NextWatch) {
-    int32 serial;
-    if (ReadSerial(&serial) == B_OK && serial != m_Serial) {
-      m_Serial = serial;
-      Broadcast(SerialEvent(serial));
-    }
-    m_NextWatch = now + kWatchInterval;
-  }
-  if (now >= m_NextKeepAlive) {
+  m_Watch.Tick(now);
+  if (!m_Streams.empty() && now >= m_NextKeepAlive) {
     Broadcast(": still here\n\n");
     m_NextKeepAlive = now + kKeepAliveInterval;
   }
 }
 
 bigtime_t EventStreams::Due() const {
-  return m_Streams.empty() ? B_INFINITE_TIMEOUT : std::min(m_NextWatch, m_NextKeepAlive);
+  return m_Streams.empty() ? B_INFINITE_TIMEOUT : std::min(m_Watch.Due(), m_NextKeepAlive);
 }

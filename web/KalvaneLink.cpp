@@ -76,7 +76,3 @@ std::string reply_error_text(const BMessage& reply) {
   if (const char* text = reply.GetString("message")) return text;
   return StatusText(code);
 }
-
-bool reply_is_unknown_property(const BMessage& reply) {
-  return reply.GetInt32("error", B_OK) == B_BAD_SCRIPT_SYNTAX;
-}

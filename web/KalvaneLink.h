@@ -33,7 +33,3 @@ class KalvaneLink {
 // A reply's "message" text, or a sentence made from its "error" code; empty
 // when the reply carries no error.
 std::string reply_error_text(const BMessage& reply);
-
-// The reply says that the object has no such property: the kalvane that
-// answered predates it.
-bool reply_is_unknown_property(const BMessage& reply);

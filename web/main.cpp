@@ -82,7 +82,7 @@ timeval* WaitTime(bigtime_t wait, timeval* time) {
 }
 
 // The one loop: HTTP connections, the edits' heartbeats and the watch on
-// kalvane's serial for the event streams.
+// kalvane's Changes for the event streams.
 int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* streams) {
   for (;;) {
     const bigtime_t now = system_time();
@@ -97,6 +97,9 @@ int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* 
     FD_ZERO(&failed);
     MHD_socket highest = stopFd;
     FD_SET(stopFd, &readable);
+    const int watchFd = streams->WatchFd();
+    if (watchFd >= 0) FD_SET(watchFd, &readable);
+    highest = std::max(highest, watchFd);
     MHD_get_fdset(daemon, &readable, &writable, &failed, &highest);
     bigtime_t wait = due == B_INFINITE_TIMEOUT ? due : due - system_time();
     MHD_UNSIGNED_LONG_LONG milliseconds;
@@ -109,6 +112,8 @@ int Serve(MHD_Daemon* daemon, int stopFd, EditSessions* sessions, EventStreams* 
       return 1;
     }
     if (ready > 0 && FD_ISSET(stopFd, &readable)) return 0;
+    if (ready > 0 && watchFd >= 0 && FD_ISSET(watchFd, &readable))
+      streams->WatchReadable(system_time());
     if (ready >= 0) MHD_run_from_select(daemon, &readable, &writable, &failed);
   }
 }

@@ -11,8 +11,6 @@ BIN_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
 SHOTS_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else "."
 
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service as ChromeService
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support import expected_conditions as seen
     from selenium.webdriver.support.ui import WebDriverWait
@@ -23,20 +21,7 @@ if not shutil.which("chromium") or not shutil.which("chromedriver"):
     print("skipped: chromium or chromium-driver is not installed")
     sys.exit(SKIP)
 
-from web_session import WebSession
-
-
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium")
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={profile}", "--window-size=1280,900"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    service = ChromeService(executable_path=shutil.which("chromedriver"))
-    return webdriver.Chrome(options=options, service=service)
+from web_session import WebSession, command, start_browser
 
 
 class APerson(unittest.TestCase):
@@ -59,6 +44,15 @@ class APerson(unittest.TestCase):
         self.wait.until(seen.text_to_be_present_in_element((By.CSS_SELECTOR, css), text))
         return self.browser.find_element(By.CSS_SELECTOR, css).text
 
+    def make(self, name, properties):
+        """A Command with the properties set, made behind the browser's back."""
+        self.session.ctl("create", "Command", "with", f"name={name}")
+        self.session.ctl("do", "Edit", "of", "Command", name)  # made in edit mode: ends it
+        requests = [{"what": "set", "specifiers": [{"property": key}], "fields": {"data": value}}
+                    for key, value in properties.items()]
+        status, _, text = self.session.post("/api/edit/apply", {"name": name, "finish": True, "requests": requests})
+        self.assertEqual(status, 200, text)
+
     def test_makes_runs_and_reschedules_a_command(self):
         b = self.browser
         b.get(self.session.url)
@@ -77,12 +71,21 @@ class APerson(unittest.TestCase):
         self.find("#save").click()
         self.text_in("#save-message", "Saved.")
 
-        # Run it and watch the output reach its finish line.
+        # Run it and watch the output reach its finish line; the exit code
+        # comes from kalvane's Status, and the run is in the history with
+        # its own part of the output.
         self.wait.until(seen.element_to_be_clickable((By.ID, "run"))).click()
         self.text_in("pre.output", "holiday-1.jpg")
+        self.text_in("pre.output", "exit code of 0")
         self.assertEqual(self.text_in("#exit-code", "Exit code"), "Exit code 0")
         self.assertIn("ok", self.find("#exit-code").get_attribute("class"))
+        self.text_in("#history tbody", "0")
+        b.set_window_size(1280, 1600)
         b.save_screenshot(os.path.join(SHOTS_DIR, "web-command.png"))
+        b.set_window_size(1280, 900)
+        self.find("#history a").click()
+        self.text_in("h1", "Run of Photos")
+        self.assertIn("holiday-1.jpg", self.find("pre.output").text)
 
         # A crontab line, reordered, and its reading.
         b.get(self.session.url.split("login")[0] + "#/trigger/Photos")
@@ -92,7 +95,10 @@ class APerson(unittest.TestCase):
         # The preview shows kalvane's own reading of the text, which spells
         # the days out.
         self.text_in("#trigger-preview", "02:30, on Monday-Friday")
-        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#next-starts li")), 5)
+        # The next starts are kalvane's own (NextStarts): five week days at 02:30.
+        starts = self.wait.until(lambda _: [li.text for li in b.find_elements(By.CSS_SELECTOR, "#next-starts li")
+                                            if "2:30" in li.text])
+        self.assertEqual(len(starts), 5)
         self.find("#save-trigger").click()
         self.text_in("#trigger-words", "02:30, on Mon-Fri")
 
@@ -110,11 +116,24 @@ class APerson(unittest.TestCase):
         self.find("button[data-model='Alert']").click()
         self.assertIn("photos", self.text_in("#new-message", "photos").lower())
 
-        # The dashboard lists it, and the filter hides what does not match.
+        # The dashboard lists it with its exit code, follows a change made
+        # elsewhere without being reloaded, and the filter hides what does
+        # not match.
+        # Beside it, a Command whose run failed and one chained after it.
+        self.make("Broken", {"Template": "exit 3"})
+        self.session.ask({"what": "execute", "specifiers": [{"property": "Run"}, command("Broken")]})
+        self.make("Report", {"Trigger": "Photos"})
         b.get(self.session.url.split("login")[0] + "#/")
         row = self.find("tr[data-name='photos']")
         self.assertIn("02:30", row.text)
+        self.assertIn("exit ok", self.find("tr[data-name='photos'] td.exit").get_attribute("class"))
+        self.text_in("tr[data-name='broken'] td.exit.failed", "3")
+        self.assertIn("depth1", self.find("tr[data-name='report'] td.name").get_attribute("class"))
         b.save_screenshot(os.path.join(SHOTS_DIR, "web-dashboard.png"))
+        b.execute_script("window.notReloaded = true")
+        self.assertEqual(self.session.ctl("set", "Disable", "of", "Command", "Photos", "to", "true").returncode, 0)
+        self.text_in("tr[data-name='photos'] td.state", "disabled")
+        self.assertTrue(b.execute_script("return window.notReloaded === true"))
         self.find("input[type=search]").send_keys("zzz")
         self.wait.until(seen.invisibility_of_element_located((By.CSS_SELECTOR, "tr[data-name='photos']")))
 

@@ -4,6 +4,7 @@ import os
 import socket
 import stat
 import sys
+import time
 import unittest
 
 from web_session import WebSession, command, get, result, wait_for
@@ -126,6 +127,11 @@ class Security(unittest.TestCase):
         s.ctl("do", "Edit", "of", "Command", "Abandoned")
         self.assertEqual(s.post("/api/edit/start", {"name": "Abandoned"})[0], 200)
         self.assertTrue(result(s.ask(get("Edit", command("Abandoned")))[0]))
+        # The dashboard says since when, for "being edited since ...".
+        status, _, text = s.http("GET", "/api/commands?names=%5B%22Abandoned%22%5D")
+        line = json.loads(text)["commands"][0]
+        self.assertEqual(line["state"], "editing")
+        self.assertLess(abs(line["editingSince"] - time.time()), 5)
         wait_for(lambda: not result(s.ask(get("Edit", command("Abandoned")))[0]), "the edit to be cancelled")
         status, _, text = s.post("/api/edit/heartbeat", {"name": "Abandoned"})
         self.assertEqual(status, 409)
@@ -170,17 +176,44 @@ def read_until(stream, done):
     return received
 
 
+def open_stream(s, last_event_id=None):
+    stream = socket.create_connection(("127.0.0.1", s.port), timeout=10)
+    resume = f"Last-Event-ID: {last_event_id}\r\n" if last_event_id is not None else ""
+    stream.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{s.port}\r\n"
+                   f"Cookie: kalvane_web={s.token}\r\n{resume}\r\n".encode())
+    return stream
+
+
+def next_event(stream, received):
+    """(id, data) of the next event after what was received so far, and the rest."""
+    text = read_until(stream, lambda t: b"data: " in received + t and b"\n\n" in (received + t).split(b"data: ", 1)[1])
+    text = received + text
+    head, rest = text.split(b"data: ", 1)
+    data, rest = rest.split(b"\n\n", 1)
+    return head.rsplit(b"id: ", 1)[1].split(b"\n")[0].decode(), json.loads(data), rest
+
+
 class Events(unittest.TestCase):
-    def test_a_page_listening_gets_changes_and_does_not_hold_up_a_stop(self):
+    def test_changes_name_the_commands_and_a_returning_page_hears_what_it_missed(self):
         with WebSession(BIN_DIR) as s:
-            with socket.create_connection(("127.0.0.1", s.port), timeout=10) as stream:
-                stream.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{s.port}\r\n"
-                               f"Cookie: kalvane_web={s.token}\r\n\r\n".encode())
-                first = read_until(stream, lambda text: b"data: " in text)
-                serial = first.split(b"id: ")[1].split(b"\n")[0]
+            with open_stream(s) as stream:
+                first, data, rest = next_event(stream, b"")
+                self.assertIsNone(data["changed"])  # a new page reads everything once
                 s.ctl("create", "Command", "with", "name=Changed")
-                later = read_until(stream, lambda text: b"id: " in text)
-                self.assertNotIn(b"id: " + serial + b"\n", later)
+                seen, data, rest = next_event(stream, rest)
+                self.assertIn("Changed", data["changed"])
+                self.assertNotEqual(seen, first)
+                # A page that was away comes back with the last id it saw.
+                s.ctl("create", "Command", "with", "name=Missed")
+                with open_stream(s, seen) as returning:
+                    _, data, _ = next_event(returning, b"")
+                    self.assertEqual(data["changed"], ["Missed"])
+                _, data, rest = next_event(stream, rest)
+                self.assertEqual(data["changed"], ["Missed"])
+                # kalvane restarted: what changed meanwhile is not known.
+                s.stop_kalvane()
+                s.start_kalvane()
+                self.assertIsNone(next_event(stream, rest)[1]["changed"])
                 s.web.terminate()
                 self.assertEqual(s.web.wait(timeout=20), 0)
 

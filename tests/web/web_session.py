@@ -20,6 +20,22 @@ def wait_for(condition, what, seconds=15.0):
         time.sleep(0.05)
 
 
+def start_browser(profile):
+    """Debian's chromium, headless, through chromium-driver."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service as ChromeService
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 f"--user-data-dir={profile}", "--window-size=1280,900"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    service = ChromeService(executable_path=shutil.which("chromedriver"))
+    return webdriver.Chrome(options=options, service=service)
+
+
 class WebSession:
     def __init__(self, bin_dir, web_args=()):
         self.bin_dir = bin_dir

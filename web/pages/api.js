@@ -52,17 +52,24 @@ export function replyError(reply) {
   return value(reply, 'message', `error ${code}`);
 }
 
-// One event stream per tab; each page adds a listener for as long as it is
-// shown.
-let stream = null;
+// One event stream per tab, open from the start; each page adds a listener
+// for as long as it is shown. An event is {serial, changed}: the names of
+// the Commands that changed, or null when anything may have. After a lost
+// connection the browser comes back with the last id it saw and hears what
+// it missed.
 const listeners = new Set();
+const stream = new EventSource('/api/events');
+stream.onmessage = (event) => {
+  const change = JSON.parse(event.data);
+  for (const each of [...listeners]) each(change);
+};
 export function onChange(listener) {
   listeners.add(listener);
-  if (!stream) {
-    stream = new EventSource('/api/events');
-    stream.onmessage = (event) => {
-      for (const each of [...listeners]) each(JSON.parse(event.data));
-    };
-  }
   return () => listeners.delete(listener);
+}
+
+// Whether the change may concern the named Command.
+export function concerns(change, name) {
+  const lower = name.toLowerCase();
+  return change.changed === null || change.changed.some((n) => n.toLowerCase() === lower);
 }

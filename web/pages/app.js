@@ -6,10 +6,12 @@ import { newFromModel } from './new-command.js';
 import { triggerEditor } from './trigger-editor.js';
 import { templateEditor } from './template-editor.js';
 import { settingsPage } from './settings.js';
+import { runOutput } from './run-output.js';
 
 const routes = [
   [/^#?\/?$/, () => dashboard()],
   [/^#\/command\/(.+)$/, (name) => commandPage(name)],
+  [/^#\/run\/(.+)\/(\d+)\/(-?\d+)$/, (name, from, to) => runOutput(name, from, to)],
   [/^#\/new$/, () => newFromModel()],
   [/^#\/trigger\/(.+)$/, (name) => triggerEditor(name)],
   [/^#\/template\/(.+)$/, (name) => templateEditor(name)],

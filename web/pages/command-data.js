@@ -4,6 +4,9 @@ import { ask, command, fieldAt, field, getJson, post, property, replyError, requ
 const get = (...specifiers) => request('get', specifiers);
 const userData = (key) => ({ property: 'UserData', name: key });
 
+// A UserData list: its strings, each separated at vertical bars.
+const barList = (reply) => values(reply).filter((x) => typeof x === 'string').flatMap((x) => x.split('|'));
+
 export async function readCommand(name) {
   const c = command(name);
   const replies = await ask([
@@ -22,18 +25,19 @@ export async function readCommand(name) {
   for (const f of fieldNames) {
     perField.push(get(property('Value'), field(f), c), get(userData('Description'), field(f), c),
       get(userData('HelpText'), field(f), c), get(userData('DisplayType'), field(f), c),
-      get(userData('Choices'), field(f), c));
+      get(userData('Choices'), field(f), c), get(userData('Labels'), field(f), c));
   }
   const fieldReplies = perField.length ? await ask(perField) : [];
   const fields = fieldNames.map((f, i) => {
-    const [val, desc, help, display, choices] = fieldReplies.slice(i * 5, i * 5 + 5);
+    const [val, desc, help, display, choices, labels] = fieldReplies.slice(i * 6, i * 6 + 6);
     return {
       name: f,
       value: value(val, 'result', ''),
       description: value(desc, 'result', ''),
       helpText: value(help, 'result', ''),
       displayType: value(display, 'result', ''),
-      choices: values(choices).filter((x) => typeof x === 'string'),
+      choices: barList(choices),
+      labels: barList(labels),
     };
   });
   return {
@@ -52,11 +56,25 @@ export async function readCommand(name) {
   };
 }
 
-// The dashboard's line for the Command (times and exit code when kalvane
-// reports them), or undefined.
+// The dashboard's line for the Command (state, times, exit code), or
+// undefined when it is gone.
 export async function statusOf(name) {
-  const list = await getJson('/api/commands');
-  return list.commands.find((c) => c.name.toLowerCase() === name.toLowerCase());
+  const some = await getJson('/api/commands', { names: JSON.stringify([name]) });
+  return some.commands[0];
+}
+
+// The Command's latest runs, newest first: {started, finished, exitCode,
+// stopped, from, to}; from and to (its part of the output) only for runs
+// since kalvane started.
+export async function historyOf(name, count = 20) {
+  const [reply] = await ask([request('get', [property('History'), command(name)], { count })]);
+  const failed = replyError(reply);
+  if (failed) throw new Error(failed);
+  return values(reply).map((run) => {
+    const get = (key) => (run.fields[key] ? run.fields[key].values[0] : undefined);
+    return { started: get('started'), finished: get('finished'), exitCode: get('exit code'),
+      stopped: get('stopped'), from: get('from'), to: get('to') };
+  });
 }
 
 // Requests within the Command's edit; specifiers stop short of the Command.

@@ -1,49 +1,42 @@
 // A Command: its Description, its Fields as a form saved in one edit, Run
 // and Stop, the live output and history, and the rarer actions.
-import { ask, command, property, replyError, request, value } from './api.js';
-import { edit, heartbeat, readCommand, setValue } from './command-data.js';
+import { ask, command, concerns, onChange, property, replyError, request, value } from './api.js';
+import { edit, heartbeat, historyOf, readCommand, setValue, statusOf } from './command-data.js';
+import { fieldInput, inputValue } from './field-input.js';
 import { duration, el, link, localTime, setProblem, show } from './dom.js';
 import { outputView } from './output-view.js';
 import { triggerWords } from './trigger-words.js';
 
-function inputFor(f, id) {
-  if (f.displayType === 'CheckBox') {
-    return el('input', { type: 'checkbox', id, checked: f.value !== '' && f.value !== '0' && f.value.toLowerCase() !== 'false' });
-  }
-  if (f.displayType.startsWith('MultipleChoice') && f.choices.length) {
-    const select = el('select', { id }, ...f.choices.map((choice) => el('option', { value: choice }, choice)));
-    if (!f.choices.includes(f.value)) select.prepend(el('option', { value: f.value }, f.value));
-    select.value = f.value;
-    return select;
-  }
-  const placeholder = { URL: 'https://...', URLDirOnly: 'https://.../', LocalDir: '/path/to/folder', LocalFile: '/path/to/file', LocalPath: '/path' }[f.displayType];
-  if (f.value.includes('\n')) return el('textarea', { id, rows: 4 }, f.value);
-  return el('input', { type: 'text', id, value: f.value, placeholder, spellcheck: 'false' });
+function exitClass(code) {
+  return code === undefined ? '' : code === 0 ? 'exit ok' : 'exit failed';
 }
 
-function inputValue(input, original) {
-  if (input.type === 'checkbox') return input.checked ? (original === '1' ? '1' : 'true') : 'false';
-  return input.value;
+// The latest runs, each with a link to its output while kalvane keeps it.
+function historyRows(name, runs) {
+  if (!runs.length) return el('p', { class: 'note' }, 'No runs yet.');
+  const rows = runs.map((run) => el('tr', {},
+    el('td', {}, localTime(run.started)),
+    el('td', {}, run.finished ? duration(run.finished - run.started) : 'running'),
+    el('td', { class: exitClass(run.exitCode) },
+      run.exitCode === undefined ? '' : `${run.exitCode}${run.stopped ? ' (stopped)' : ''}`),
+    el('td', {}, run.from === undefined ? 'before kalvane started' :
+      el('a', { href: `#/run/${encodeURIComponent(name)}/${run.from}/${run.to === undefined ? -1 : run.to}` }, 'Output'))));
+  return el('table', { id: 'history' },
+    el('thead', {}, el('tr', {}, ...['Started', 'Duration', 'Exit code', ''].map((h) => el('th', {}, h)))),
+    el('tbody', {}, rows));
 }
 
-function historyView(name) {
-  const node = el('section', {}, el('h2', {}, 'Runs'));
-  ask([request('get', [property('History'), command(name)], { count: 20 })]).then(([reply]) => {
-    if (replyError(reply)) {
-      node.append(el('p', { class: 'note' }, 'This kalvane keeps no run history yet; the output below holds the runs since it started.'));
-      return;
-    }
-    const rows = (reply.fields.result ? reply.fields.result.values : []).map((run) => {
-      const get = (key) => (run.fields[key] ? run.fields[key].values[0] : undefined);
-      const code = get('exit code');
-      return el('tr', {}, el('td', {}, localTime(get('started'))),
-        el('td', {}, get('finished') ? duration(get('finished') - get('started')) : 'running'),
-        el('td', { class: code === undefined ? '' : code === 0 ? 'exit ok' : 'exit failed' }, code === undefined ? '' : String(code)));
-    });
-    node.append(rows.length ? el('table', {}, el('thead', {}, el('tr', {}, el('th', {}, 'Started'), el('th', {}, 'Duration'), el('th', {}, 'Exit code'))), el('tbody', {}, rows))
-      : el('p', { class: 'note' }, 'No runs yet.'));
-  });
-  return node;
+// "Last run ..., exit code N" and the next start, from kalvane's Status.
+function statusLine(status) {
+  if (!status) return [];
+  const parts = [];
+  if (status.started) parts.push(`Last start ${localTime(status.started)}`);
+  if (status.finished >= status.started) parts.push(`took ${duration(status.finished - status.started)}`);
+  const exit = status.exitCode === undefined ? null
+    : el('span', { class: exitClass(status.exitCode), id: 'exit-code' },
+      `Exit code ${status.exitCode}${status.stopped ? ' (stopped)' : ''}`);
+  const next = status.nextStart ? `Next start ${localTime(status.nextStart)}` : '';
+  return [parts.join(', '), parts.length && exit ? ' · ' : '', exit, next && (parts.length || exit) ? ' · ' : '', next];
 }
 
 export async function commandPage(name) {
@@ -59,7 +52,8 @@ export async function commandPage(name) {
     if (held) stopBeat = heartbeat(name, (error) => say(error.message, 'error'));
   }
 
-  const inputs = c.fields.map((f, i) => [f, inputFor(f, `field-${i}`)]);
+  const made = c.fields.map((f, i) => [f, fieldInput(f, `field-${i}`)]);
+  const inputs = made.map(([f, [input]]) => [f, input]);
   const changes = () => inputs.filter(([f, input]) => inputValue(input, f.value) !== f.value)
     .map(([f, input]) => setValue(f.name, inputValue(input, f.value)));
 
@@ -81,9 +75,9 @@ export async function commandPage(name) {
   };
   inputs.forEach(([, input]) => input.addEventListener('input', preview));
 
-  const form = el('div', { class: 'form' }, inputs.map(([f, input]) => [
-    el('label', { for: input.id }, f.name),
-    el('div', {}, input, f.description || f.helpText ? el('div', { class: 'help' }, f.description || f.helpText) : null),
+  const form = el('div', { class: 'form' }, made.map(([f, nodes]) => [
+    el('label', { for: nodes[0].id }, f.name),
+    el('div', {}, nodes, f.description || f.helpText ? el('div', { class: 'help' }, f.description || f.helpText) : null),
   ]));
 
   const save = el('button', { type: 'button', class: 'primary', id: 'save' }, held ? 'Save' : 'Save changes');
@@ -114,6 +108,19 @@ export async function commandPage(name) {
     stop.disabled = !running;
     runState.textContent = running ? 'Running' : '';
   });
+  // The last run and the history, read again whenever the Command changes.
+  const runStatus = el('p', { id: 'run-status' });
+  const history = el('div');
+  const refresh = async () => {
+    try {
+      const [status, runs] = await Promise.all([statusOf(name), historyOf(name)]);
+      runStatus.replaceChildren(...statusLine(status).filter((x) => x));
+      history.replaceChildren(historyRows(name, runs));
+    } catch (error) { setProblem(error.message); }
+  };
+  const stopWatching = onChange((change) => { if (concerns(change, name)) refresh(); });
+  refresh();
+
   const runOrStop = async (what) => {
     const [reply] = await ask([request(what, [property('Run'), command(name)])]);
     say(replyError(reply), 'error');
@@ -165,13 +172,15 @@ export async function commandPage(name) {
       el('a', { href: `#/trigger/${encodeURIComponent(name)}` }, 'Change the Trigger'), ' · ',
       el('a', { href: `#/template/${encodeURIComponent(name)}` }, 'Edit the Template')),
     el('div', { class: 'buttons' }, run, stop, runState),
+    runStatus,
     output.node,
-    historyView(name),
+    el('h2', {}, 'Runs'),
+    history,
     el('h2', {}, 'More'),
     el('div', { class: 'buttons' },
       el('label', { for: 'disable' }, disable, ' Disabled (its Trigger does not start it)'),
       el('label', { for: 'log-file' }, logFile, ' Also keep a log file')),
     el('div', { class: 'buttons' }, copyName, duplicate, remove));
-  let pageLeave = () => { stopBeat(); output.leave(); clearTimeout(previewTimer); };
+  let pageLeave = () => { stopBeat(); stopWatching(); output.leave(); clearTimeout(previewTimer); };
   return () => pageLeave();
 }

@@ -1,20 +1,10 @@
 // A Command's live output: read by offset, followed while it runs.
-import { getJson, onChange } from './api.js';
+import { concerns, getJson, onChange } from './api.js';
 import { el } from './dom.js';
-
-const EXIT_LINE = /It provided an exit code of (-?\d+)/g;
-
-// The last exit code the log text states, or undefined.
-export function lastExitCode(text) {
-  let code;
-  for (const match of text.matchAll(EXIT_LINE)) code = Number(match[1]);
-  return code;
-}
 
 export function outputView(name, onRunningChanged) {
   const pre = el('pre', { class: 'output', 'aria-label': 'Output' });
   const follow = el('input', { type: 'checkbox', checked: true, id: 'follow' });
-  const exit = el('span', { class: 'exit', id: 'exit-code' });
   let next = -1;
   let text = '';
   let running = null;
@@ -31,9 +21,6 @@ export function outputView(name, onRunningChanged) {
       next = out.next;
       pre.textContent = text;
       if (follow.checked) pre.scrollTop = pre.scrollHeight;
-      const code = lastExitCode(text);
-      exit.textContent = code === undefined ? '' : `Exit code ${code}`;
-      exit.className = code === undefined ? 'exit' : code === 0 ? 'exit ok' : 'exit failed';
       if (out.running !== running) {
         running = out.running;
         onRunningChanged(running);
@@ -44,11 +31,11 @@ export function outputView(name, onRunningChanged) {
       busy = false;
     }
   };
-  const stop = onChange(read);
+  const stop = onChange((change) => { if (concerns(change, name)) read(); });
   read();
   const node = el('section', {},
     el('h2', {}, 'Output'),
-    el('div', { class: 'buttons' }, el('label', { for: 'follow' }, follow, ' Follow'), exit),
+    el('div', { class: 'buttons' }, el('label', { for: 'follow' }, follow, ' Follow')),
     pre);
   return { node, read, leave: () => { stop(); clearTimeout(timer); } };
 }

@@ -31,12 +31,14 @@ export async function triggerEditor(name) {
     warning.textContent = triggerKind(trigger) === 'command'
       ? `"${trigger.trim()}" is not a time: it will be read as the name of a Command, and this one runs after that one succeeds.` : '';
     const ticket = ++asked;
-    const next = await getJson('/api/nextstarts', { trigger, count: 5 }).catch(() => ({ known: false }));
-    if (ticket !== asked) return;
-    if (!next.known) {
-      starts.replaceChildren(el('li', { class: 'note' }, 'Next starts unknown: this kalvane does not say them yet.'));
+    let next;
+    try {
+      next = await getJson('/api/nextstarts', { trigger, count: 5 });
+    } catch (error) {
+      if (ticket === asked) starts.replaceChildren(el('li', { class: 'error' }, error.message));
       return;
     }
+    if (ticket !== asked) return;
     if (next.text) words.textContent = `Read as: ${next.kind === 'cron' ? triggerWords(next.text, names) : triggerWords(trigger, names)} (${next.text})`;
     starts.replaceChildren(...(next.starts.length ? next.starts.map((s) => el('li', {}, localTime(s))) : [el('li', { class: 'note' }, 'It never starts by itself.')]));
   };
