@@ -128,6 +128,7 @@ void KalvaneApp::RecalculateAncestry() {
                "Deleting unexpectedly orphaned subsidiary Command named \"%s\"",
                OrphanPntr->Name());
       DisplayErrorMessage(Text, B_MISMATCHED_VALUES, "RecalculateAncestry");
+      FamilyDeleted(*OrphanPntr);
       InternalRemoveCommandGuts(OrphanPntr);
       delete OrphanPntr;
       ChangeHappened(true);
