@@ -2,6 +2,8 @@
 // case, the recomputing of their relations from the Triggers, and the
 // application's change serial.
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -19,9 +21,17 @@ bool KalvaneApp::DoesNamedCommandExist(const char* NamePntr) const {
   return InternalFindCommand(NamePntr) != nullptr;
 }
 
+bool KalvaneApp::IsRegistered(const Command* CommandPntr) const {
+  return CommandPntr != nullptr && InternalFindCommand(CommandPntr->Name()) == CommandPntr;
+}
+
+bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandPntr) const {
+  return InternalFindCommand(Name.c_str()) == CommandPntr;
+}
+
 void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
   InternalAddCommandGuts(CommandPntr, CommandPntr->Name(), 0);
-  RecalculateAncestry();
+  UpdateAncestry();
 }
 
 bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName,
@@ -58,13 +68,13 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     if (std::find(m_FamilyBeingAdded.begin(), m_FamilyBeingAdded.end(), HolderPntr) !=
         m_FamilyBeingAdded.end())
       return false;
-    m_CommandMap.erase(Iter);
+    Unregister(Iter, true);
     HolderPntr->AncestryReset();
     delete HolderPntr;
   }
 
   // Register it, attach it to the loop, then its children.
-  m_CommandMap[CommandPntr->Name()] = CommandPntr;
+  Register(CommandPntr);
   m_FamilyBeingAdded.push_back(CommandPntr);
   CommandPntr->AddToLooper(this);
   m_AddNesting++;
@@ -75,13 +85,13 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
 
 void KalvaneApp::InternalRemoveCommand(Command* CommandPntr) {
   InternalRemoveCommandGuts(CommandPntr);
-  RecalculateAncestry();
+  UpdateAncestry();
 }
 
 void KalvaneApp::InternalRemoveCommandGuts(Command* CommandPntr) {
   auto Iter = m_CommandMap.find(CommandPntr->Name());
   if (Iter != m_CommandMap.end() && Iter->second == CommandPntr) {
-    m_CommandMap.erase(Iter);
+    Unregister(Iter, false);
     CommandPntr->RemoveFromLooper();
     CommandPntr->InternalRemoveChildren();
     return;
@@ -107,21 +117,148 @@ void KalvaneApp::DeleteAllCommands() {
     delete CommandPntr;
   }
   m_CommandMap.clear();
+  m_CommandsByTrigger.clear();
+  m_CronCommands.clear();
+  m_PollSet.clear();
+  m_AncestryChangedNames.clear();
+}
+
+void KalvaneApp::Register(Command* CommandPntr) {
+  m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  IndexTrigger(CommandPntr);
+  IndexCron(CommandPntr);
+  m_PollSet.insert(CommandPntr);
+  m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+}
+
+void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
+  Command* CommandPntr = Entry->second;
+  m_CommandMap.erase(Entry);
+  UnindexTrigger(CommandPntr);
+  m_CronCommands.erase(CommandPntr);
+  m_PollSet.erase(CommandPntr);
+  m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  // A parent that left with its family keeps its subsidiaries listed.
+  Command* ParentPntr = CommandPntr->m_CommandParent;
+  if (IsRegistered(ParentPntr)) {
+    std::vector<Command*>& Siblings = ParentPntr->m_CommandChildren;
+    Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), CommandPntr), Siblings.end());
+  }
+  if (DetachChildren)
+    for (Command* ChildPntr : CommandPntr->m_CommandChildren) ChildPntr->m_CommandParent = nullptr;
+}
+
+void KalvaneApp::IndexTrigger(Command* CommandPntr) {
+  if (CommandPntr->m_TriggerType != TRG_NAMED_COMMAND || CommandPntr->m_Trigger.empty()) return;
+  CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
+  m_CommandsByTrigger.emplace(CommandPntr->m_TriggerIndexKey, CommandPntr);
+}
+
+void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
+  if (CommandPntr->m_TriggerIndexKey.empty()) return;
+  auto [First, Last] = m_CommandsByTrigger.equal_range(CommandPntr->m_TriggerIndexKey);
+  for (auto Iter = First; Iter != Last; ++Iter)
+    if (Iter->second == CommandPntr) {
+      m_CommandsByTrigger.erase(Iter);
+      break;
+    }
+  CommandPntr->m_TriggerIndexKey.clear();
 }
 
 void KalvaneApp::RecalculateAncestry() {
-  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryReset();
+  m_CommandsByTrigger.clear();
+  m_CronCommands.clear();
+  m_AncestryChangedNames.clear();
+  m_PollEveryCommandNext = true;
+  for (auto& [Name, CommandPntr] : m_CommandMap) {
+    CommandPntr->AncestryReset();
+    CommandPntr->m_TriggerIndexKey.clear();
+    IndexTrigger(CommandPntr);
+    IndexCron(CommandPntr);
+  }
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
 
+  std::set<std::string, LessThanCharStringStruct> Subsidiaries;
+  for (auto& [Name, CommandPntr] : m_CommandMap)
+    if (CommandPntr->IsSubsidiary()) Subsidiaries.emplace_hint(Subsidiaries.end(), Name);
+  UpdateSubsidiaryAncestors(Subsidiaries);
+}
+
+void KalvaneApp::RelinkParent(Command* CommandPntr) {
+  if (Command* OldParentPntr = CommandPntr->m_CommandParent) {
+    std::vector<Command*>& Siblings = OldParentPntr->m_CommandChildren;
+    Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), CommandPntr), Siblings.end());
+  }
+  CommandPntr->m_CommandParent = nullptr;
+  if (CommandPntr->m_TriggerType == TRG_NAMED_COMMAND)
+    CommandPntr->m_CommandParent = InternalFindCommand(CommandPntr->m_Trigger.c_str());
+  if (CommandPntr->m_CommandParent == nullptr) return;
+  // A family that travelled back into the registry may list it already.
+  std::vector<Command*>& Children = CommandPntr->m_CommandParent->m_CommandChildren;
+  Children.erase(std::remove(Children.begin(), Children.end(), CommandPntr), Children.end());
+  auto Place = std::lower_bound(Children.begin(), Children.end(), CommandPntr,
+                                [](const Command* A, const Command* B) {
+                                  return strcasecmp(A->Name(), B->Name()) < 0;
+                                });
+  Children.insert(Place, CommandPntr);
+}
+
+void KalvaneApp::UpdateAncestry(Command* CommandPntr) {
+  if (CommandPntr != nullptr) m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  if (m_AncestryChangedNames.empty()) return;
+  std::vector<std::string> Names;
+  Names.swap(m_AncestryChangedNames);
+
+  // The Commands whose parent may have changed: those registered under a
+  // changed name, and those whose Trigger names one.
+  std::vector<Command*> Relink;
+  for (const std::string& Name : Names) {
+    if (Command* Holder = InternalFindCommand(Name.c_str())) Relink.push_back(Holder);
+    auto [First, Last] = m_CommandsByTrigger.equal_range(Name);
+    for (auto Iter = First; Iter != Last; ++Iter) Relink.push_back(Iter->second);
+  }
+  std::sort(Relink.begin(), Relink.end());
+  Relink.erase(std::unique(Relink.begin(), Relink.end()), Relink.end());
+
+  // Their subsidiaries, the subsidiaries below them (whose ancestor is
+  // found through them) and new subsidiary parents (which may now have
+  // their ancestor as a child) are checked again.
+  std::set<std::string, LessThanCharStringStruct> Subsidiaries;
+  for (Command* Relinked : Relink) {
+    UnindexTrigger(Relinked);
+    IndexTrigger(Relinked);
+    m_CronCommands.erase(Relinked);
+    IndexCron(Relinked);
+    RelinkParent(Relinked);
+    if (!Relinked->IsSubsidiary()) Relinked->m_CommandAncestor = nullptr;
+    Command* ParentPntr = Relinked->m_CommandParent;
+    if (ParentPntr != nullptr && ParentPntr->IsSubsidiary()) Subsidiaries.emplace(ParentPntr->Name());
+  }
+  std::vector<Command*> Below(Relink);
+  std::set<Command*> Walked(Relink.begin(), Relink.end());
+  while (!Below.empty()) {
+    Command* WalkPntr = Below.back();
+    Below.pop_back();
+    if (WalkPntr->IsSubsidiary()) Subsidiaries.emplace(WalkPntr->Name());
+    for (Command* ChildPntr : WalkPntr->m_CommandChildren)
+      if (ChildPntr->IsSubsidiary() && Walked.insert(ChildPntr).second) Below.push_back(ChildPntr);
+  }
+  UpdateSubsidiaryAncestors(Subsidiaries);
+}
+
+void KalvaneApp::UpdateSubsidiaryAncestors(
+    std::set<std::string, LessThanCharStringStruct>& Names) {
   // Orphaned subsidiaries are destroyed; their subsidiary children then
   // become orphans in turn, so the pass starts again after each one.
   bool Restart = true;
   while (Restart) {
     Restart = false;
     const int MaximumDepth = static_cast<int>(m_CommandMap.size());
-    for (auto& [Name, CommandPntr] : m_CommandMap) {
-      if (!CommandPntr->IsSubsidiary() || CommandPntr->AncestryUpdateAncestry(MaximumDepth))
-        continue;
+    for (auto Name = Names.begin(); Name != Names.end(); ++Name) {
+      Command* CommandPntr = InternalFindCommand(Name->c_str());
+      if (CommandPntr == nullptr || !CommandPntr->IsSubsidiary()) continue;
+      std::vector<Command*> Children = CommandPntr->m_CommandChildren;
+      if (CommandPntr->AncestryUpdateAncestry(MaximumDepth)) continue;
       Command* OrphanPntr = CommandPntr;
       char Text[200];
       snprintf(Text, sizeof(Text),
@@ -129,6 +266,9 @@ void KalvaneApp::RecalculateAncestry() {
                OrphanPntr->Name());
       DisplayErrorMessage(Text, B_MISMATCHED_VALUES, "RecalculateAncestry");
       FamilyDeleted(*OrphanPntr);
+      Names.erase(Name);
+      for (Command* ChildPntr : Children)
+        if (ChildPntr->IsSubsidiary()) Names.emplace(ChildPntr->Name());
       InternalRemoveCommandGuts(OrphanPntr);
       delete OrphanPntr;
       ChangeHappened(true);
@@ -136,6 +276,8 @@ void KalvaneApp::RecalculateAncestry() {
       break;
     }
   }
+  // The deletions above are settled here, not left for the next update.
+  m_AncestryChangedNames.clear();
 }
 
 void KalvaneApp::ChangeHappened(bool SettingsAffected) {

@@ -48,11 +48,10 @@ void KalvaneApp::ReadyToRun() {
 void KalvaneApp::Pulse() {
   QuitCountdownStep();
 
-  // Every Command is polled with the same local time.
   time_t Now = time(nullptr);
   tm LocalTime{};
   localtime_r(&Now, &LocalTime);
-  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->PollAndUpdate(&LocalTime);
+  PollCommands(LocalTime);
   ReleaseChangesRequests(system_time(), false);
 
   if (g_SettingsNeedSaving &&
@@ -60,6 +59,18 @@ void KalvaneApp::Pulse() {
     m_LastPulseSaveFailed = LoadSaveSettings(false) != B_OK;
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();
+  }
+}
+
+void KalvaneApp::PollCommands(const tm& LocalTime) {
+  // Every Command with work is polled with the same local time. A poll can
+  // give work to a Command later in the order (a parent that finished
+  // flags its children), which this same walk then reaches.
+  GatherPolls(LocalTime);
+  for (auto Iter = m_PollSet.begin(); Iter != m_PollSet.end();) {
+    Command* CommandPntr = *Iter;
+    CommandPntr->PollAndUpdate(&LocalTime);
+    Iter = HasPollWork(*CommandPntr, LocalTime) ? std::next(Iter) : m_PollSet.erase(Iter);
   }
 }
 

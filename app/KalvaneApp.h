@@ -2,7 +2,10 @@
 // Models; its loop thread does all of the system's work.
 #pragma once
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,16 @@
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
-// The registry: the key is each Command's own name storage (Name()).
-typedef std::map<const char*, Command*, LessThanCharStringStruct> CommandMap;
+// The registry: the key is each Command's own name storage (Name()). A
+// balanced tree in name order whose nodes also count their subtrees, so
+// find_by_order gives the Command at an index in O(log n); it is the
+// registry itself, so every add and removal keeps the counts current.
+typedef __gnu_pbds::tree<const char*, Command*, LessThanCharStringStruct, __gnu_pbds::rb_tree_tag,
+                         __gnu_pbds::tree_order_statistics_node_update>
+    CommandMap;
+// Registered Commands with a named Trigger, by the name it gives (see
+// Command::m_TriggerIndexKey).
+typedef std::multimap<std::string, Command*, LessThanCharStringStruct> TriggerIndex;
 // The Models: the key points at the "_name" string inside each message.
 typedef std::map<const char*, BMessage*, LessThanCharStringStruct> ModelMap;
 
@@ -38,6 +49,8 @@ class KalvaneApp : public BApplication {
   // Quit requests start the shutdown countdown; everything else goes on.
   void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
   void Pulse() override;
+  // The pulse's polls at the given local time (in app/KalvaneApp.cpp).
+  void PollCommands(const tm& LocalTime);
   void ReadyToRun() override;
   void AboutRequested() override;
 
@@ -61,6 +74,21 @@ class KalvaneApp : public BApplication {
   void ChangeHappened(bool SettingsAffected);
   // Recomputes every parent, child and ancestor link from the Triggers.
   void RecalculateAncestry();
+  // Recomputes the links that the registry changes since the last
+  // recomputation can have changed, with the same outcome as
+  // RecalculateAncestry when Triggers and flags changed only through
+  // scripting. CommandPntr, when not null, is a registered Command whose
+  // Trigger or Subsidiary flag has just changed.
+  void UpdateAncestry(Command* CommandPntr = nullptr);
+  // The Command may have poll work from now on (a run started, a state or
+  // Trigger flag set): the next pulses poll it until it has none.
+  void WantsPoll(Command* CommandPntr);
+
+  // Whether this very Command is in the registry; O(log n).
+  bool IsRegistered(const Command* CommandPntr) const;
+  // The same for a Command that an operation may have destroyed, by the
+  // name it had: only the pointer is compared, never followed.
+  bool IsRegisteredAs(const std::string& Name, const Command* CommandPntr) const;
 
   // --- settings -----------------------------------------------------------
   // Defined in app/Settings.cpp; LoadSaveSettingsFile in app/SettingsFile.cpp.
@@ -127,6 +155,57 @@ class KalvaneApp : public BApplication {
   void QuitCountdownStep();
   void StartShutdownSequence();
   void ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed);
+
+  // The one place entries of the registry come and go: both keep the
+  // Trigger index and the names that the next UpdateAncestry looks at
+  // current. Unregistering also drops the Command from its registered
+  // parent's children; with DetachChildren its children lose it as parent.
+  void Register(Command* CommandPntr);
+  void Unregister(CommandMap::iterator Entry, bool DetachChildren);
+  void IndexTrigger(Command* CommandPntr);
+  void UnindexTrigger(Command* CommandPntr);
+  // Links CommandPntr to the Command its Trigger names, in that one's
+  // children in name order, after unlinking it from its present parent.
+  void RelinkParent(Command* CommandPntr);
+  // Checks the subsidiaries' ancestors, named by Names, in name order,
+  // deleting orphans as RecalculateAncestry does.
+  void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
+
+  // Pulse steps: which Commands it polls, and whether one keeps poll work.
+  void GatherPolls(const tm& LocalTime);
+  bool HasPollWork(const Command& Polled, const tm& LocalTime) const;
+  void IndexCron(Command* CommandPntr);
+
+  // The Commands the pulse polls, in name order as the registry walk did,
+  // so a child flagged by a parent earlier in the order runs in the same
+  // pulse. It holds every running or waiting Command and every one whose
+  // Trigger can fire now: WantsPoll and Register add Commands, a new local
+  // minute adds the matching cron Commands, Unregister removes them, and
+  // the pulse drops each one it polls that has no more work.
+  struct ByName {
+    bool operator()(const Command* A, const Command* B) const {
+      return strcasecmp(A->Name(), B->Name()) < 0;
+    }
+  };
+  std::set<Command*, ByName> m_PollSet;
+  // Registered cron Commands, looked at once per local minute: Register,
+  // Unregister and the Trigger updates of UpdateAncestry keep it current.
+  std::set<Command*> m_CronCommands;
+  // The local time of the last pulse, whose minute the cron look went with.
+  tm m_LastPulseTime{};
+  bool m_HavePulsed = false;
+  // A whole recomputation of the relations (a load) puts every Command in
+  // the next pulse's poll, whatever state it was given.
+  bool m_PollEveryCommandNext = false;
+
+  // Registered named-Trigger Commands by the name their Trigger gives:
+  // Register and Unregister keep it current, and so does UpdateAncestry
+  // for every Command whose Trigger it recomputes.
+  TriggerIndex m_CommandsByTrigger;
+  // Names that were added to or removed from the registry since the last
+  // recomputation of the relations; the Commands registered under them, or
+  // whose Trigger names them, are the ones whose links may have changed.
+  std::vector<std::string> m_AncestryChangedNames;
 
   // The Commands registered so far by the outermost InternalAddCommandGuts
   // call in progress, and how deeply such calls are nested.

@@ -35,6 +35,10 @@ int main(int, char**) {
     g_App->LoadRunHistory();
     g_App->UpdateWithNewerModels();
     g_App->Run();
+  } else if (AppPntr->InitCheck() == B_ALREADY_RUNNING) {
+    fputs("QORVKalvane is already running for this user, so this one stops.\n", stderr);
+  } else {
+    fprintf(stderr, "QORVKalvane could not start: %s.\n", StatusText(AppPntr->InitCheck()).c_str());
   }
   fputs("QORVKalvane shutting down.\n", stderr);
   AppPntr.reset();  // the destructor still finds the application in g_App

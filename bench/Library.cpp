@@ -1,6 +1,7 @@
 #include "Library.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
@@ -8,8 +9,10 @@
 
 namespace {
 
-// Day 31 of February and of April: valid cron strings that never match.
-constexpr const char* kNeverCron[] = {"0 0 31 2 *", "15 3 31 4 *"};
+// Day 31 of February and of April: valid cron strings that never match,
+// in this system's field order (day of week, month, day of month, hour,
+// minute).
+constexpr const char* kNeverCron[] = {"* 2 31 0 0", "* 4 31 3 15"};
 
 void AddField(Command* CommandPntr, const char* Name, const std::string& Value) {
   Field* FieldPntr = new Field(Name);
@@ -31,6 +34,21 @@ Command* MakeCommand(const std::string& Name, const std::string& Trigger, bool S
   return CommandPntr;
 }
 
+// What each member of a group of six must parse as: a library whose cron
+// Triggers read as names of Commands measures no cron Command at all.
+TriggerTypeEnum ExpectedType(int Index) {
+  switch (Index % 6) {
+    case 0:
+    case 3:
+      return TRG_CRON;
+    case 1:
+    case 4:
+      return TRG_NAMED_COMMAND;
+    default:
+      return TRG_MANUAL;
+  }
+}
+
 }  // namespace
 
 std::string LibraryCommandName(int Index) {
@@ -43,7 +61,7 @@ void MakeLibrary(KalvaneApp* AppPntr, int Count) {
   std::string GroupFirst, GroupFourth;
   for (int Index = 0; Index < Count; Index++) {
     Command* CommandPntr = nullptr;
-    switch (Index % 5) {
+    switch (Index % 6) {
       case 0:
         GroupFirst = LibraryCommandName(Index);
         CommandPntr = MakeCommand(GroupFirst, kNeverCron[0], false);
@@ -58,12 +76,20 @@ void MakeLibrary(KalvaneApp* AppPntr, int Count) {
         GroupFourth = LibraryCommandName(Index);
         CommandPntr = MakeCommand(GroupFourth, kNeverCron[1], false);
         break;
-      default:
+      case 4:
         CommandPntr = MakeCommand(GroupFourth + ".001", GroupFourth, true);
+        break;
+      default:
+        CommandPntr = MakeCommand(LibraryCommandName(Index), "", false);
         break;
     }
     AppPntr->InternalAddCommandGuts(CommandPntr, nullptr, 0);
     CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
+    if (CommandPntr->m_TriggerType != ExpectedType(Index)) {
+      std::fprintf(stderr, "bench library: \"%s\" has the wrong Trigger type\n",
+                   CommandPntr->Name());
+      std::abort();
+    }
   }
   AppPntr->RecalculateAncestry();
 }

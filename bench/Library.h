@@ -6,12 +6,13 @@
 
 class KalvaneApp;
 
-// Fills the registry with Count ready Commands, in groups of five: a cron
+// Fills the registry with Count ready Commands, in groups of six: a cron
 // Trigger that never matches, a Command triggered by that one's name, a
-// manual one, a second never-matching cron Command and its subsidiary
-// child (so a fifth of the library is in subsidiary families). Each has
-// three Fields with Values, and UserData on the Command and its Fields.
-// The relations are recomputed once at the end.
+// manual one, a second never-matching cron Command, its subsidiary child,
+// and another manual one (so a third of the library is cron and a third is
+// in subsidiary families). Each has three Fields with Values, and UserData
+// on the Command and its Fields. The relations are recomputed once at the
+// end; a Command whose Trigger does not parse as intended stops the program.
 void MakeLibrary(KalvaneApp* AppPntr, int Count);
 
 // The name of the Index-th non-subsidiary Command of MakeLibrary.

@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Client.h"
 #include "EchoServer.h"
 #include "Figures.h"
 #include "Library.h"
@@ -64,36 +63,11 @@ BMessage FieldValueRequest() {
 
 BMessage RequestFor(int Which) { return Which == 0 ? SerialRequest() : FieldValueRequest(); }
 
-// One request and its reply as a client makes them: flatten, send,
-// receive, unflatten.
-status_t RoundTrip(int Fd, const BMessage& Request, BMessage* Reply) {
-  std::string Frame, Body;
-  status_t Status = make_frame(Request, &Frame);
-  if (Status == B_OK) Status = send_frame(Fd, Frame, kTimeout);
-  if (Status == B_OK) Status = receive_frame(Fd, &Body, kTimeout);
-  if (Status == B_OK) Status = Reply->Unflatten(Body.data(), Body.size());
-  return Status;
-}
-
-// Why the reply is not an answer with a "result", or empty.
-std::string Problem(status_t Status, const BMessage& Reply) {
-  if (Status != B_OK) return "transport: " + StatusText(Status);
-  type_code Type;
-  int32 Count;
-  if (Reply.what == B_REPLY && Reply.GetInfo("result", &Type, &Count) == B_OK) return "";
-  return std::string("no result in the reply: ") + Reply.GetString("message", "(no message)");
-}
-
 // Why a round trip to the application does not give an answer, or empty.
 std::string CheckRoundTrip(int Fd, const BMessage& Request) {
   if (Fd < 0) return "cannot connect";
   BMessage Reply;
   return Problem(RoundTrip(Fd, Request, &Reply), Reply);
-}
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // The times of each kind of round trip, one of each in turn, so that both
@@ -102,12 +76,6 @@ struct PairTimes {
   std::vector<double> Scripting, Echo;
 };
 PairTimes g_Times[2];
-
-double Median(std::vector<double> Times) {
-  if (Times.empty()) return -1;
-  std::sort(Times.begin(), Times.end());
-  return Times[Times.size() / 2];
-}
 
 void BM_RoundTrips(benchmark::State& State) {
   const int Which = State.range(0);

@@ -13,7 +13,7 @@ BUILD=${1:-build}
 BIN=$BUILD/bin
 IDLE_SECONDS=${BENCH_IDLE_SECONDS:-20}
 REPETITIONS=${BENCH_REPETITIONS:-3}
-LIBRARY_SIZE=10000
+LIBRARY_SIZE=100000
 LOGS=$BUILD/bench-logs
 FIGURES=$LOGS/figures.tsv
 
@@ -129,17 +129,19 @@ rss_bytes() { awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$1/status"; }
 # exact sum and shows it in clock ticks) and voluntary context switches of
 # all threads: each one is a sleep, so the next run is a wake-up (being
 # preempted is not).
-TICKS=$(getconf CLK_TCK)
-cpu_seconds() { sed 's/.*) //' "/proc/$1/stat" | awk -v ticks="$TICKS" '{ print ($12 + $13) / ticks }'; }
+# Seconds on a CPU of all threads, from the scheduler's own nanosecond
+# count (clock ticks would be too coarse for a process that barely runs).
+cpu_seconds() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.6f", ns / 1e9 }'; }
 switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
 
-MEMORY_FIGURE="Resident memory per Command (10,000) vs its archived size"
-IDLE_CPU_FIGURE="Idle CPU of kalvane, 10,000 Commands, ${IDLE_SECONDS} s, share of one core"
+MEMORY_FIGURE="Resident memory per Command (100,000) vs its archived size"
+IDLE_CPU_FIGURE="Idle CPU of kalvane, 100,000 Commands, ${IDLE_SECONDS} s, vs a bare 5/s pulse"
+START_FIGURE="Start-up of 100,000 Commands to the first answer vs reading the file"
 WAKEUP_FIGURE="Idle wake-ups of kalvane per second vs the 5 pulses"
 CTL_FIGURE="kalvanectl get Serial vs /bin/true (whole processes, median)"
 
 if [ ! -x "$BIN/kalvane" ] || [ ! -x "$BIN/kalvanectl" ]; then
-  for f in "$MEMORY_FIGURE" "$IDLE_CPU_FIGURE" "$WAKEUP_FIGURE" "$CTL_FIGURE"; do
+  for f in "$MEMORY_FIGURE" "$IDLE_CPU_FIGURE" "$WAKEUP_FIGURE" "$CTL_FIGURE" "$START_FIGURE"; do
     missing "$f" "kalvane or kalvanectl is not built"
   done
 else
@@ -152,6 +154,9 @@ else
 
   say "bench: kalvane with $LIBRARY_SIZE Commands ..."
   archive_bytes=$("$BIN/bench-make-library" "$LIBRARY_SIZE")
+  say "bench: start-up of $LIBRARY_SIZE Commands ..."
+  "$BIN/bench-start-timer" "$START_FIGURE" -- "$BIN/kalvane" \
+    >>"$FIGURES" 2>"$LOGS/start.log"
   if [ -n "${empty_rss:-}" ] && [ -n "$archive_bytes" ] && start_kalvane library; then
     sleep 2
     library_rss=$(rss_bytes "$KALVANE_PID")
@@ -160,14 +165,24 @@ else
     figure "$MEMORY_FIGURE" "$per_command B" "$archived B" "$(calc '%.2fx' "$per_command / $archived")" "-" "-"
 
     say "bench: idle for $IDLE_SECONDS s ..."
+    "$BIN/bench-bare-pulse" &
+    PULSE_PID=$!
+    sleep 1
     cpu_before=$(cpu_seconds "$KALVANE_PID")
+    pulse_before=$(cpu_seconds "$PULSE_PID")
     switches_before=$(switches "$KALVANE_PID")
     sleep "$IDLE_SECONDS"
     cpu_after=$(cpu_seconds "$KALVANE_PID")
+    pulse_after=$(cpu_seconds "$PULSE_PID")
     switches_after=$(switches "$KALVANE_PID")
-    share=$(calc '%.3f' "($cpu_after - $cpu_before) / $IDLE_SECONDS * 100")
-    figure "$IDLE_CPU_FIGURE" "$(calc '%.2f' "$cpu_after - $cpu_before") s" \
-      "$IDLE_SECONDS s" "$share%" "<= 1%" "$(holds "$share <= 1")"
+    kill "$PULSE_PID"
+    wait "$PULSE_PID" 2>/dev/null
+    used=$(calc '%.6f' "$cpu_after - $cpu_before")
+    bare=$(calc '%.6f' "$pulse_after - $pulse_before")
+    share=$(calc '%.3f' "$used / $IDLE_SECONDS * 100")
+    figure "$IDLE_CPU_FIGURE" "$(calc '%.2f' "$used * 1000") ms ($(calc '%.3f' "$used / $IDLE_SECONDS * 100")%)" \
+      "$(calc '%.2f' "$bare * 1000") ms" "$(calc '%.2fx' "$used / $bare")" "<= 1.5x" \
+      "$(holds "$used <= 1.5 * $bare")"
     per_second=$(calc '%.2f' "($switches_after - $switches_before) / $IDLE_SECONDS")
     # One wake-up more or less at the window's edges is not a wake-up of its own.
     figure "$WAKEUP_FIGURE" "$per_second/s" "5/s" "$(calc '%.2fx' "$per_second / 5")" "5/s" \
@@ -203,7 +218,7 @@ else
     stop_kalvane
     for pid in $held_pids; do wait "$pid" 2>/dev/null; done
   else
-    for f in "$MEMORY_FIGURE" "$IDLE_CPU_FIGURE" "$WAKEUP_FIGURE" "$CTL_FIGURE"; do
+    for f in "$MEMORY_FIGURE" "$IDLE_CPU_FIGURE" "$WAKEUP_FIGURE" "$CTL_FIGURE" "$START_FIGURE"; do
       missing "$f" "kalvane did not start (see $LOGS)"
     done
   fi

@@ -47,6 +47,7 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
 
   m_CommandState = CS_RUNNING;
   ChangeHappened(false);
+  if (g_App != nullptr) g_App->WantsPoll(this);
   return B_OK;
 }
 

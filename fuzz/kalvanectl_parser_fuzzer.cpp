@@ -1,12 +1,14 @@
 // Feeds arbitrary command lines to kalvanectl's parser: the input is split
 // into words at NUL bytes. Whatever the parser accepts must flatten and
-// read back; whatever it refuses must say why.
+// read back, and the words of kalvanectl's own verbs must be read or
+// refused; whatever is refused must say why.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kalvanectl/Parser.h"
+#include "kalvanectl/VerbArguments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words(1);
@@ -27,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (ParseCommandLine(words, lookup, &line, &error) != B_OK) {
     if (error.empty()) abort();
+    return 0;
+  }
+  if (!line.verb.empty()) {
+    VerbArguments arguments;
+    if (ParseVerbArguments(line.verb, line.verbWords, &arguments, &error) != B_OK && error.empty())
+      abort();
     return 0;
   }
   std::string flat;

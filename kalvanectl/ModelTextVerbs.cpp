@@ -10,8 +10,7 @@
 
 #include "app/AppDefs.h"
 #include "kalvanectl/ModelText.h"
-#include "Printer.h"
-#include "Sender.h"
+#include "Ask.h"
 
 namespace {
 
@@ -22,29 +21,9 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-// One specifier of a request: a property, with a name or an index.
-struct Specifier {
-  const char* property;
-  std::string name = "";
-  int32 index = -1;
-};
-
-// Asks the running application; the specifiers go innermost first.
-// error gets the application's own text when it refuses.
-bool Ask(BMessage request, const std::vector<Specifier>& specifiers, BMessage* reply,
+bool Ask(const BMessage& request, const std::vector<Specifier>& specifiers, BMessage* reply,
          std::string* error) {
-  for (const Specifier& specifier : specifiers) {
-    if (specifier.index >= 0)
-      request.AddSpecifier(specifier.property, specifier.index);
-    else if (!specifier.name.empty())
-      request.AddSpecifier(specifier.property, specifier.name.c_str());
-    else
-      request.AddSpecifier(specifier.property);
-  }
-  if (SendRequest(request, kTimeout, reply, error) != B_OK) return false;
-  if (!IsErrorReply(*reply) && !reply->HasData("error", B_INT32_TYPE)) return true;
-  *error = reply->GetString("message", "the application refused the request");
-  return false;
+  return Ask(request, specifiers, kTimeout, reply, error);
 }
 
 // Copies every value of a field, whatever its type.

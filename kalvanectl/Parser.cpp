@@ -2,10 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "Values.h"
+#include "app/CodeNames.h"
 
 namespace {
 
@@ -22,6 +26,9 @@ const Verb kVerbs[] = {
     {"save", B_SAVE_REQUESTED},
 };
 
+// kalvanectl's own verbs, which read their words themselves.
+const char* const kOwnVerbs[] = {"list", "show", "calendar", "run", "stop", "log", "history"};
+
 bool Is(const std::string& word, const char* keyword) {
   return strcasecmp(word.c_str(), keyword) == 0;
 }
@@ -30,6 +37,47 @@ bool AllDigits(const std::string& text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
+}
+
+// "[N]", "[-N]", "[N" (the start of a range, or hey's index without its
+// bracket) and a range's end "M]": digits, nothing else.
+bool IsBracketIndex(const std::string& word) {
+  size_t first = word.size() > 1 && word[1] == '-' ? 2 : 1;
+  size_t last = word.back() == ']' ? word.size() - 1 : word.size();
+  return last > first && AllDigits(word.substr(first, last - first));
+}
+
+bool IsRangeEnd(const std::string& word) {
+  size_t last = !word.empty() && word.back() == ']' ? word.size() - 1 : word.size();
+  return last > 0 && AllDigits(word.substr(0, last));
+}
+
+// A what code written as hey prints one: 'abcd'.
+bool IsQuotedCode(const std::string& word) {
+  return word.size() >= 3 && word.size() <= 6 && word.front() == '\'' && word.back() == '\'';
+}
+
+uint32 PackCode(const std::string& characters) {
+  uint32 what = 0;
+  for (unsigned char c : characters) what = (what << 8) | c;
+  return what;
+}
+
+// The number of single-character edits (an exchange of two neighbours
+// counting as one) that turn a into b.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cost = std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
 }
 
 int32 ToInt32(const char* text) { return static_cast<int32>(std::strtol(text, nullptr, 10)); }
@@ -113,10 +161,15 @@ status_t Parser::ReadVerb(const VerbLookup& lookup, bool* literal) {
   if (Is(word, "let") || Is(word, "load"))
     return Fail("The verb " + Quoted(word) + " is not supported by kalvanectl");
   *literal = true;
-  if (!word.empty() && word.size() <= 4) {
-    uint32 what = 0;
-    for (unsigned char c : word) what = (what << 8) | c;
-    m_Line->request.what = what;
+  // A code is taken as it is written only when it is quoted as hey prints
+  // codes or is one the platform names, so that a mistyped verb is not
+  // sent as a code.
+  if (IsQuotedCode(word)) {
+    m_Line->request.what = PackCode(word.substr(1, word.size() - 2));
+    return B_OK;
+  }
+  if (!word.empty() && word.size() <= 4 && code_constant_name(PackCode(word)) != nullptr) {
+    m_Line->request.what = PackCode(word);
     return B_OK;
   }
   uint32 what = 0;
@@ -124,7 +177,10 @@ status_t Parser::ReadVerb(const VerbLookup& lookup, bool* literal) {
     m_Line->request.what = what;
     return B_OK;
   }
-  return Fail("Bad verb (" + Quoted(word) + ")");
+  std::string text = "unknown verb " + Quoted(word);
+  std::string nearest = NearestVerb(word);
+  if (!nearest.empty()) text += " (did you mean " + Quoted(nearest) + "?)";
+  return Fail(text + "; kalvanectl --help lists the verbs, and a what code is written 'abcd'");
 }
 
 status_t Parser::ReadSpecifiers(bool* withDone) {
@@ -146,13 +202,15 @@ status_t Parser::ReadSpecifiers(bool* withDone) {
       }
     }
     ++m_Pos;
-    // A create request names the kind of thing to make, nothing more.
-    if (m_Create || !More()) {
+    if (!More()) {
       request.AddSpecifier(property.c_str());
       return B_OK;
     }
     const std::string& word = Word(m_Pos);
-    if (Is(word, "of")) {
+    // What a create request makes may stand directly before its "with".
+    if (m_Create && Is(word, "with")) {
+      request.AddSpecifier(property.c_str());
+    } else if (Is(word, "of")) {
       request.AddSpecifier(property.c_str());
       ++m_Pos;
     } else if (Is(word, "to")) {
@@ -181,8 +239,10 @@ status_t Parser::ReadSpecifiers(bool* withDone) {
 }
 
 // [N], [-N], or the range "[N to M]" as the shell splits it: "[N" "to" "M]".
+// Anything else in brackets is a mistake, never index 0.
 status_t Parser::ReadBracketSpecifier(const std::string& property, const std::string& word) {
   BMessage& request = m_Line->request;
+  if (!IsBracketIndex(word)) return SpecifierError(word);
   ++m_Pos;
   if (word.size() > 1 && word[1] == '-')
     return AddReverseIndexSpecifier(&request, property, ToUInt(word.c_str() + 2));
@@ -191,6 +251,7 @@ status_t Parser::ReadBracketSpecifier(const std::string& property, const std::st
   if (*end == ']' || !More()) return request.AddSpecifier(property.c_str(), index);
   if (!Is(Word(m_Pos), "to")) return SpecifierError(Word(m_Pos));
   if (m_Pos + 1 >= m_Words.size()) return SpecifierError(Word(m_Pos));
+  if (!IsRangeEnd(Word(m_Pos + 1))) return SpecifierError(Word(m_Pos + 1));
   int32 last = ToUInt(Word(m_Pos + 1).c_str());
   m_Pos += 2;
   int64 range = static_cast<int64>(last) - index;
@@ -247,6 +308,10 @@ status_t ParseCommandLine(const std::vector<std::string>& words, const VerbLooku
     line->help = true;
     return B_OK;
   }
+  if (!words.empty() && words[0] == "--version") {
+    line->version = true;
+    return B_OK;
+  }
   // The options come before the verb.
   size_t pos = 0;
   for (; pos < words.size(); ++pos) {
@@ -255,12 +320,20 @@ status_t ParseCommandLine(const std::vector<std::string>& words, const VerbLooku
       line->silent = true;
     } else if (word == "-o" || word == "-O") {
       line->onlyResult = true;
+    } else if (word == "-j" || word == "--json") {
+      line->json = true;
+    } else if (word == "-e") {
+      line->errorsFail = true;
     } else if (word == "-t") {
       if (pos + 1 >= words.size() || !ReadSeconds(words[pos + 1], &line->timeout)) {
         *error = "The option -t needs a number of seconds above 0";
         return B_BAD_VALUE;
       }
       ++pos;
+    } else if (word.size() > 1 && word[0] == '-' && !AllDigits(word.substr(1))) {
+      line->usageError = true;
+      *error = "unknown option " + word + "; kalvanectl --help lists the options";
+      return B_BAD_VALUE;
     } else {
       break;
     }
@@ -273,19 +346,60 @@ status_t ParseCommandLine(const std::vector<std::string>& words, const VerbLooku
     line->dumpPath = words[pos + 1];
     return B_OK;
   }
+  if (pos < words.size() && IsOwnVerb(words[pos])) {
+    line->verb = words[pos];
+    line->verbWords.assign(words.begin() + pos + 1, words.end());
+    return B_OK;
+  }
   return Parser(words, pos, line, error).Run(lookup);
 }
 
+bool IsOwnVerb(const std::string& word) {
+  for (const char* verb : kOwnVerbs)
+    if (word == verb) return true;
+  return false;
+}
+
+std::string NearestVerb(const std::string& word) {
+  std::string nearest;
+  size_t best = std::min<size_t>(3, word.size());  // further than 2 edits is no longer a typo
+  auto consider = [&](const char* verb) {
+    size_t distance = EditDistance(word, verb);
+    if (distance < best) {
+      best = distance;
+      nearest = verb;
+    }
+  };
+  for (const Verb& verb : kVerbs) consider(verb.word);
+  for (const char* verb : kOwnVerbs) consider(verb);
+  if (nearest.empty() && (Is(word, "help") || Is(word, "usage"))) return "--help";
+  return nearest;
+}
+
 const char* UsageText() {
-  return "usage: kalvanectl [-s] [-o] [-t SECONDS] VERB [SPECIFIER [of SPECIFIER]...]\n"
+  return "usage: kalvanectl [-s] [-o] [-j] [-e] [-t SECONDS] VERB [SPECIFIER [of SPECIFIER]...]\n"
          "                  [to VALUE] [with NAME=VALUE [and NAME=VALUE]...]\n"
+         "       kalvanectl [-j] [-t SECONDS] list | show NAME | calendar TRIGGER [-n N]\n"
+         "                  | run NAME | stop NAME [--kill-after SECONDS]\n"
+         "                  | log NAME [-f] [-n LINES] | history NAME\n"
          "       kalvanectl dump FILE\n"
+         "       kalvanectl --version\n"
          "\n"
-         "Sends one scripting request to kalvane, in the syntax of the hey tool\n"
-         "(without hey's target argument), and prints the reply as hey does.\n"
+         "Talks to kalvane, the per-user application that keeps a library of shell\n"
+         "Commands and runs them. Its own verbs print for people:\n"
+         "\n"
+         "  list                  every Command: state, Trigger in words, next and last start\n"
+         "  show NAME             one Command: status, Fields, next starts, last runs\n"
+         "  calendar TRIGGER      how a Trigger is read and when it starts (-n N starts)\n"
+         "  run NAME, stop NAME   start or stop a run (--kill-after SECONDS: then SIGKILL)\n"
+         "  log NAME              the recent output (-n LINES; -f follows it)\n"
+         "  history NAME          the last runs: start, duration, exit code\n"
+         "\n"
+         "Everything else is a scripting request in the syntax of the hey tool\n"
+         "(without hey's target argument), printed as hey prints replies.\n"
          "\n"
          "VERB       get, set, do, count, create, delete, getsuites, quit, save,\n"
-         "           or a what code of up to four characters ('_ABR')\n"
+         "           or a what code: one the platform names (PCRT) or quoted ('abcd')\n"
          "SPECIFIER  PROPERTY, PROPERTY NAME, PROPERTY INDEX, PROPERTY -INDEX\n"
          "           (counted from the end), PROPERTY [INDEX], PROPERTY [N to M];\n"
          "           a name made of digits is written '\"42\"'\n"
@@ -294,23 +408,43 @@ const char* UsageText() {
          "           double(..) BPoint(x,y) BRect(l,t,r,b) rgb_color(r,g,b,a)\n"
          "           file(PATH) give other types; '\"...\"' always gives a string\n"
          "\n"
-         "  -s          print nothing; only the exit status tells\n"
-         "  -o          print only the value of the reply's \"result\"\n"
-         "  -t SECONDS  give up when no reply came in time (hey waits forever)\n"
+         "The objects:\n"
+         "  Command   a shell command line built from its Template   Command NAME\n"
+         "  Field     a named Value the Template uses               Field NAME of Command NAME\n"
+         "  Trigger   when it starts: a time (day of week, month, day of month,\n"
+         "            hour, minute: crontab's order reversed), @Launch, the name\n"
+         "            of another Command, or empty (only when asked)\n"
+         "  Log       the output since it was last read (reading empties it)\n"
+         "  Run       the running process: do starts it, delete stops it\n"
+         "  Edit      changes are made while editing: create starts, do finishes,\n"
+         "            delete cancels\n"
          "\n"
-         "Two of hey's value rules are mended here:\n"
-         "  - the word after \"to\" always fills \"data\", even when it holds \"=\"\n"
-         "    (hey would take the part before \"=\" as a field name), so\n"
-         "    set Template of Command X to 'wget --timeout=300 \"URL\"' works;\n"
-         "  - a type prefix counts only with a bracket after it: int32(5) is an\n"
-         "    int32, but file.txt and double-check stay strings.\n"
-         "\n"
-         "Examples:\n"
-         "  kalvanectl get Name of Command 0\n"
+         "Most used requests:\n"
+         "  kalvanectl create Command with name=Backup and model='Dated Backup'\n"
+         "  kalvanectl set Value of Field 'Backup Folder' of Command Backup to ~/backups\n"
          "  kalvanectl set Trigger of Command Backup to '* * * 3 0'    (3:00 daily)\n"
-         "  kalvanectl create Command with name=Backup and model='Download File(s)'\n"
-         "  kalvanectl do Run of Command Backup\n"
+         "  kalvanectl do Edit of Command Backup                       (finish editing)\n"
+         "  kalvanectl create Edit of Command Backup                   (edit again)\n"
+         "  kalvanectl create Field of Command Backup with name=Target\n"
+         "  kalvanectl get Template of Command Backup\n"
+         "  kalvanectl delete Command Backup                           (while editing)\n"
+         "  kalvanectl getsuites of Command Backup                     (every request)\n"
          "  kalvanectl quit\n"
          "\n"
-         "The exit status is 0 for a reply that is not an error, 1 otherwise.\n";
+         "  -s              print nothing; only the exit status tells\n"
+         "  -o              print only the value of the reply's \"result\"\n"
+         "  -j, --json      print the reply as JSON\n"
+         "  -e              a reply carrying \"error\" exits 1, its message on standard error\n"
+         "                  (kalvanectl's own verbs always do so)\n"
+         "  -t SECONDS      give up when no reply came in time (hey waits forever)\n"
+         "  --version       print the version\n"
+         "\n"
+         "Where kalvanectl differs from hey: the word after \"to\" always fills \"data\",\n"
+         "even when it holds \"=\"; a type prefix counts only with a bracket after it\n"
+         "(file.txt stays a string); create keeps the specifiers after its property;\n"
+         "a word in brackets must be an index or range; an unknown verb is refused.\n"
+         "\n"
+         "Exit status: 0 for a reply that is not an error; 1 for an error reply, a\n"
+         "request that cannot be read, or an application that does not answer;\n"
+         "2 for a misused command line of kalvanectl's own verbs or options.\n";
 }

@@ -1,6 +1,7 @@
 #include "Printer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +64,42 @@ std::string ResultValue(const BMessage& reply) {
 }
 
 }  // namespace
+
+// hey prints texts of up to this many characters whole.
+constexpr size_t kLongestWholeText = 511;
+
+bool ReplyCarriesError(const BMessage& reply, std::string* text) {
+  if (!IsErrorReply(reply) && reply.GetInt32("error", 0) == 0) return false;
+  const char* message = nullptr;
+  if (reply.FindString("message", &message) == B_OK) {
+    *text = message;
+  } else {
+    *text = ErrorLine(reply);
+    text->pop_back();
+  }
+  return true;
+}
+
+std::string CutTextField(const BMessage& reply) {
+  const char* name = nullptr;
+  type_code type = 0;
+  int32 count = 0;
+  for (int32 i = 0; reply.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; ++i) {
+    for (int32 k = 0; k < count; ++k) {
+      if (type == B_STRING_TYPE) {
+        const char* text = nullptr;
+        if (reply.FindString(name, k, &text) == B_OK && std::strlen(text) > kLongestWholeText)
+          return name;
+      } else if (type == B_MESSAGE_TYPE) {
+        BMessage inner;
+        if (reply.FindMessage(name, k, &inner) != B_OK) continue;
+        std::string cut = CutTextField(inner);
+        if (!cut.empty()) return cut;
+      }
+    }
+  }
+  return "";
+}
 
 bool IsErrorReply(const BMessage& reply) {
   return reply.what == B_MESSAGE_NOT_UNDERSTOOD || reply.what == static_cast<uint32>(B_ERROR);

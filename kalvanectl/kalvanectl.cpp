@@ -1,14 +1,16 @@
 // kalvanectl: sends one scripting request to kalvane and prints the reply,
-// as the hey tool does.
+// as the hey tool does, or runs one of its own verbs for people.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Dump.h"
 #include "ModelTextVerbs.h"
+#include "OwnVerbs.h"
 #include "Parser.h"
 #include "Printer.h"
 #include "Sender.h"
+#include "app/MessageJson.h"
 #include "app/PropertyInfo.h"
 
 namespace {
@@ -39,6 +41,24 @@ void Complain(const CommandLine& line, const std::string& text) {
   if (!line.silent) std::fprintf(stderr, "kalvanectl: %s\n", text.c_str());
 }
 
+// Prints the reply of a hey request and gives the exit status.
+int PrintReply(const CommandLine& line, const BMessage& reply) {
+  std::string error;
+  bool refused = line.errorsFail && ReplyCarriesError(reply, &error);
+  if (line.silent) return refused || IsErrorReply(reply) ? 1 : 0;
+  if (line.json) {
+    std::fputs((message_to_json(reply) + "\n").c_str(), stdout);
+  } else if (!refused) {
+    std::fputs(FormatReply(reply, line.onlyResult).c_str(), stdout);
+    std::string cut = line.onlyResult ? "" : CutTextField(reply);
+    if (!cut.empty())
+      Complain(line, "the text of \"" + cut + "\" was cut at 512 characters; -j prints it whole"
+                     " (-o too, for \"result\"), and kalvanectl log NAME a Command's whole output");
+  }
+  if (refused) Complain(line, error);
+  return refused || IsErrorReply(reply) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,19 +77,23 @@ int main(int argc, char** argv) {
   if (ParseCommandLine(words, lookup, &line, &error) != B_OK) {
     // A verb could not be looked up because the application did not answer.
     Complain(line, lookupError.empty() ? error : lookupError);
-    return 1;
+    return line.usageError ? 2 : 1;
   }
   if (line.help) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
+  if (line.version) {
+    std::printf("kalvanectl %s\n", KALVANE_VERSION);
+    return 0;
+  }
   if (!line.dumpPath.empty()) return DumpFile(line.dumpPath.c_str());
+  if (!line.verb.empty()) return RunOwnVerb(line);
 
   BMessage reply;
   if (SendRequest(line.request, line.timeout, &reply, &error) != B_OK) {
     Complain(line, error);
     return 1;
   }
-  if (!line.silent) std::fputs(FormatReply(reply, line.onlyResult).c_str(), stdout);
-  return IsErrorReply(reply) ? 1 : 0;
+  return PrintReply(line, reply);
 }

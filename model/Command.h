@@ -144,4 +144,7 @@ class Command : public BaseChangeScriptable {
   bigtime_t m_KillAt = 0;
   int64 m_RunOutputBytes = 0;
   TriggerTypeEnum m_TriggerType = TRG_MANUAL;
+  // The name under which the application's Trigger index holds this
+  // Command; empty when it holds it not.
+  std::string m_TriggerIndexKey;
 };

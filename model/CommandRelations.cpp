@@ -109,6 +109,7 @@ void Command::SetStateRecursive(CommandStateEnum NewState) {
   if (m_CommandState != NewState) {
     m_CommandState = NewState;
     ChangeHappened(false);
+    if (g_App != nullptr) g_App->WantsPoll(this);
   }
   m_TriggerNamedCommandHasFinished = false;
   for (Command* ChildPntr : m_CommandChildren)
@@ -116,7 +117,9 @@ void Command::SetStateRecursive(CommandStateEnum NewState) {
 }
 
 void Command::ParentCommandFinished() {
-  if (m_CommandState == CS_READY_TO_RUN) m_TriggerNamedCommandHasFinished = true;
+  if (m_CommandState != CS_READY_TO_RUN) return;
+  m_TriggerNamedCommandHasFinished = true;
+  if (g_App != nullptr) g_App->WantsPoll(this);
 }
 
 void Command::UseParentNameAsTrigger() {

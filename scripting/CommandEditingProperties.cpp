@@ -150,10 +150,12 @@ void CommandScriptDuplicate(Command* CommandPntr, ScriptingRequest& Request) {
     return;
   }
   CopyPntr->SetName(NewName);
-  g_App->InternalAddCommand(CopyPntr);
-  // Adding recomputes the relations, which destroy a subsidiary copy that
-  // is left without a parent: only a copy still registered is touched.
-  if (IsRegistered(CopyPntr)) {
+  g_App->InternalAddCommandGuts(CopyPntr, CopyPntr->Name(), 0);
+  const std::string CopyName(CopyPntr->Name());
+  // Recomputing the relations destroys a subsidiary copy that is left
+  // without a parent: only a copy still registered is touched.
+  g_App->UpdateAncestry();
+  if (g_App->IsRegisteredAs(CopyName, CopyPntr)) {
     CopyPntr->SetStateRecursive(CS_EDITING);
     CopyPntr->ChangeHappened(true);
   } else {

@@ -14,8 +14,9 @@ namespace {
 // Command (a subsidiary left without a parent). Only a Command that is
 // still registered is touched again.
 void RecalculateAndTouch(Command* CommandPntr) {
-  g_App->RecalculateAncestry();
-  if (IsRegistered(CommandPntr)) CommandPntr->ChangeHappened(false);
+  const std::string Name(CommandPntr->Name());
+  g_App->UpdateAncestry(CommandPntr);
+  if (g_App->IsRegisteredAs(Name, CommandPntr)) CommandPntr->ChangeHappened(false);
 }
 
 }  // namespace

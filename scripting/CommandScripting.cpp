@@ -7,12 +7,6 @@ const char* StateName(const Command* CommandPntr) {
   return g_CommandStateNames[CommandPntr->m_CommandState];
 }
 
-bool IsRegistered(const Command* CommandPntr) {
-  for (const auto& Entry : g_App->m_CommandMap)
-    if (Entry.second == CommandPntr) return true;
-  return false;
-}
-
 bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
                         std::string* TextPntr) {
   if (Request.IsDirect(B_GET_PROPERTY)) {

@@ -10,11 +10,8 @@
 
 class Command;
 
-// What the handlers share: the display name of the Command's state, and
-// whether a Command that an operation may have destroyed is still
-// registered (pointers only are compared).
+// What the handlers share: the display name of the Command's state.
 const char* StateName(const Command* CommandPntr);
-bool IsRegistered(const Command* CommandPntr);
 // Answers a get of one of the Command's texts, or stores the text a set
 // brings while the Command is being edited. True only when a set has
 // stored it: the caller then records the change and succeeds.

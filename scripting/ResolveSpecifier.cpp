@@ -32,6 +32,20 @@ struct SubObjectLookup {
   int32 m_Index = 0;        // the index asked for, when an index specifier
 };
 
+// The entry at a position in name order: the registry's tree counts its
+// subtrees, so it finds the entry in O(log n); a Command's few Fields are
+// walked.
+template <class MapType>
+typename MapType::const_iterator EntryAt(const MapType& Map, int32 Index) {
+  if constexpr (requires { Map.find_by_order(0); }) {
+    return Map.find_by_order(Index);
+  } else {
+    auto Walk = Map.begin();
+    for (int32 Position = 0; Position < Index && Walk != Map.end(); Position++) Walk++;
+    return Walk;
+  }
+}
+
 // Looks the specifier (kind B_NAME_SPECIFIER or B_INDEX_SPECIFIER) up in a
 // name-ordered map of sub-objects; on SOL_FOUND *FoundPntr is the object.
 template <class MapType>
@@ -64,8 +78,7 @@ SubObjectLookup LookUpSubObject(const MapType& Map, const BMessage* SpecifierMsg
     Lookup.m_Outcome = SOL_INDEX_OUT_OF_RANGE;
     return Lookup;
   }
-  auto Walk = Map.begin();
-  for (int32 Position = 0; Position < Lookup.m_Index && Walk != Map.end(); Position++) Walk++;
+  auto Walk = EntryAt(Map, Lookup.m_Index);
   if (Walk == Map.end()) {
     Lookup.m_Outcome = SOL_WALK_ENDED_EARLY;
     return Lookup;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Client.h"
 #include "EchoServer.h"
 #include "Figures.h"
 #include "Sandbox.h"
@@ -27,11 +28,6 @@ constexpr long long kOutputBytes = 5000000;
 constexpr double kPulseSeconds = 0.2;
 constexpr double kBytesPerPulseCeiling = 65536;
 constexpr double kGiveUpSeconds = 90;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 long long FileSize(const std::string& Path) {
   struct stat Info;
@@ -50,11 +46,6 @@ double AnswerTime(int Fd) {
   BMessage Reply;
   if (Reply.Unflatten(Body.data(), Body.size()) != B_OK || !Reply.HasData("result", B_INT32_TYPE)) return -1;
   return Now() - Start;
-}
-
-double Median(std::vector<double> Times) {
-  std::sort(Times.begin(), Times.end());
-  return Times.empty() ? -1 : Times[Times.size() / 2];
 }
 
 }  // namespace

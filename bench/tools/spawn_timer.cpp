@@ -17,17 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "Client.h"
 #include "Figures.h"
 
 extern char** environ;
 
 namespace {
-
-double Now() {
-  timespec Time;
-  clock_gettime(CLOCK_MONOTONIC, &Time);
-  return Time.tv_sec + Time.tv_nsec * 1e-9;
-}
 
 // Seconds the program took from spawn to exit, or a negative number when
 // it could not start or did not exit with 0.
@@ -48,10 +43,6 @@ double TimeOnce(std::vector<char*>& Argv) {
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Took : -1;
 }
 
-double Median(std::vector<double> Times) {
-  std::sort(Times.begin(), Times.end());
-  return Times[Times.size() / 2];
-}
 
 }  // namespace
 

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Checks the systemd user unit: with systemd-analyze where it can run,
-# otherwise by the keys the unit must carry.
+# otherwise by the keys the unit must carry. Arguments after the unit and
+# its program are further keys (patterns) this unit must carry.
 set -eu
 unit="$1"
 bin="$2"
+shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for key in '^\[Service\]' '^ExecStart=/' '^KillSignal=SIGTERM$' '^Restart=on-failure$' '^\[Install\]' '^WantedBy=default.target$'; do
+for key in '^\[Service\]' '^ExecStart=/' '^KillSignal=SIGTERM$' '^Restart=on-failure$' '^\[Install\]' '^WantedBy=default.target$' "$@"; do
   grep -q "$key" "$unit" || { echo "unit lacks $key" >&2; exit 1; }
 done
 

@@ -83,6 +83,21 @@ CtlResult KalvaneSession::Ctl(const std::vector<std::string>& Words) const {
   return {Run.ExitCode, Run.Output + Run.Errors};
 }
 
+ProgramResult KalvaneSession::RunInSession(const std::vector<std::string>& Arguments,
+                                           double Seconds) const {
+  return RunProgram(Arguments, Environment(), Seconds);
+}
+
+pid_t KalvaneSession::StartCtl(const std::vector<std::string>& Words,
+                               const std::string& OutputFile) const {
+  std::vector<std::string> Arguments = Words;
+  Arguments.insert(Arguments.begin(), kBinDir + "/kalvanectl");
+  int Output = OpenOutput(OutputFile);
+  pid_t Pid = StartProgram(Arguments, Output, Output, Environment());
+  close(Output);
+  return Pid;
+}
+
 int KalvaneSession::SignalAndWait(int Signal, int TimeoutSeconds) {
   if (m_Pid <= 0) return -1;
   kill(m_Pid, Signal);

@@ -26,6 +26,11 @@ class KalvaneSession {
   bool Start();
   // Runs kalvanectl with these words.
   CtlResult Ctl(const std::vector<std::string>& Words) const;
+  // Runs another program in the session's environment, to its end.
+  ProgramResult RunInSession(const std::vector<std::string>& Arguments, double Seconds = 30) const;
+  // Starts kalvanectl with these words in the background, its output
+  // (both streams) appended to the file; the process id.
+  pid_t StartCtl(const std::vector<std::string>& Words, const std::string& OutputFile) const;
   // Sends a signal and waits for the exit; returns the exit status, or -1.
   int SignalAndWait(int Signal, int TimeoutSeconds = 20);
   // Waits for the exit after a quit request.

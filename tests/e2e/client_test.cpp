@@ -72,7 +72,7 @@ TEST_F(Client, RequestsAndTheirPrintedReplies) {
        "Property \"Field\" sub-object specified by name \"Nope\" not found inside Command named "
        "\"Plain\" (error 0x80000007)\n",
        1},
-      {{"bogus"}, "Bad verb", 1},
+      {{"bogus"}, "unknown verb \"bogus\"", 1},
       // Refused operations: an error reply, exit status 0 as hey gives.
       {{"create", "Command", "with", "name=night JOB"},
        "   \"error\" (B_INT32_TYPE) : -2147483640 (0x80000008)\n   \"message\" (B_STRING_TYPE) : "

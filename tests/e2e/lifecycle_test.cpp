@@ -79,7 +79,8 @@ TEST(Lifecycle, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   ASSERT_TRUE(Session.Start());
   std::string Out, Err;
   EXPECT_EQ(Session.RunSecondInstance(Out, Err), 0);
-  EXPECT_EQ(Err, "QORVKalvane shutting down.\n");
+  EXPECT_EQ(Err, "QORVKalvane is already running for this user, so this one stops.\n"
+                 "QORVKalvane shutting down.\n");
   EXPECT_EQ(Out.rfind("\nQORVKalvane - For editing and running commands.\n", 0), 0u);
   EXPECT_EQ(Session.Ctl({"count", "Command"}).ExitCode, 0);
   EXPECT_EQ(Session.Stderr(), "");

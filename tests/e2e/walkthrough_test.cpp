@@ -25,9 +25,10 @@ TEST(Walkthrough, FromFirstRequestToTheLibraryBackAfterARestart) {
       {{"set", "LogFileEnable", "of", "Command", "Listing", "to", "true"}},
       {{"do", "Edit", "of", "Command", "Listing"}},
       {{"get", "Edit", "of", "Command", "Listing"}, "(B_BOOL_TYPE) : FALSE"},
-      {{"do", "Run", "of", "Command", "Listing"}},
+      {{"run", "Listing"}, "Started Listing"},
   });
   ASSERT_TRUE(WaitUntilIdle(Session, "Listing"));
+  RunSteps(Session, {{{"history", "Listing"}, "0 ok"}, {{"log", "Listing"}, "alpha"}});
   std::string Log = ResultString(Session.Ctl({"get", "Log", "of", "Command", "Listing"}));
   EXPECT_NE(Log.find("Command \"Listing\" started on "), std::string::npos) << Log;
   // The client prints only the first 512 bytes of a text, so the rest is

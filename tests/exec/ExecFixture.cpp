@@ -91,7 +91,10 @@ std::vector<std::string> ExecFixture::TakeStartRequests() {
 
 void ExecFixture::Pulse(const tm& Time) {
   for (auto& Entry : m_App->m_CommandMap) Entry.second->PollAndUpdate(&Time);
+  HandleStartRequests();
+}
 
+void ExecFixture::HandleStartRequests() {
   for (const std::string& Name : TakeStartRequests()) {
     m_StartRequests.push_back(Name);
     Command* TargetPntr = m_App->InternalFindCommand(Name.c_str());

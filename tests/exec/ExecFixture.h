@@ -33,6 +33,9 @@ class ExecFixture : public AppFixture {
   // One pulse at the given time: every Command polled in name order, then
   // the start requests posted meanwhile handled through StartRun.
   void Pulse(const tm& Time);
+  // The second half of a pulse: the start requests posted meanwhile
+  // handled through StartRun.
+  void HandleStartRequests();
   // Pulses at s_Noon until Done holds (false on time-out).
   bool PulseUntil(const std::function<bool()>& Done, double Seconds = 10);
   // Pulses until every Command is ready to run again (false on time-out).

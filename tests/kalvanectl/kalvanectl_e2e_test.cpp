@@ -100,9 +100,31 @@ TEST_F(KalvanectlEndToEnd, ValuesTravelTyped) {
                            "       \"b\" (B_STRING_TYPE) : \"true\"\n"})
     EXPECT_NE(echo.Output.find(line), std::string::npos) << line << echo.Output;
 
-  ProgramResult code = Ctl({"Echo", "x"});  // a four-character code and one value
+  ProgramResult code = Ctl({"'Echo'", "x"});  // a four-character code and one value
   EXPECT_EQ(code.ExitCode, 0);
   EXPECT_EQ(code.Output, "Reply BMessage(B_NO_REPLY):\n\n");
+}
+
+TEST_F(KalvanectlEndToEnd, JsonAndLongTexts) {
+  ProgramResult json = Ctl({"--json", "get", "Greeting"});
+  EXPECT_EQ(json.ExitCode, 0);
+  EXPECT_EQ(json.Output,
+            "{\"what\":\"RPLY\",\"fields\":{\"result\":{\"type\":\"B_STRING_TYPE\","
+            "\"values\":[\"hello\"]}}}\n");
+  ProgramResult failed = Ctl({"-j", "get", "Foo"});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_NE(failed.Output.find("\"what\":\"MNOT\""), std::string::npos) << failed.Output;
+
+  // hey's form shows 512 characters of a longer text; kalvanectl says so.
+  std::string longText(600, 'x');
+  ASSERT_EQ(Ctl({"set", "Greeting", "to", longText}).ExitCode, 0);
+  ProgramResult cut = Ctl({"get", "Greeting"});
+  EXPECT_EQ(cut.ExitCode, 0);
+  EXPECT_NE(cut.Output.find("\"" + std::string(512, 'x') + "\"\n"), std::string::npos);
+  EXPECT_EQ(cut.Errors.rfind("kalvanectl: the text of \"result\" was cut at 512 characters; -j prints it whole", 0), 0u)
+      << cut.Errors;
+  EXPECT_EQ(Ctl({"-o", "get", "Greeting"}).Output, longText + "\n");
+  EXPECT_EQ(Ctl({"get", "Greeting"}).Output.size(), cut.Output.size());
 }
 
 TEST_F(KalvanectlEndToEnd, TimeOutAndALateReply) {
@@ -148,7 +170,9 @@ TEST_F(KalvanectlEndToEnd, ErrorsAndQuit) {
   EXPECT_EQ(bad.ExitCode, 1);
   EXPECT_EQ(bad.Errors, "kalvanectl: Bad specifier syntax! (could not read \"until\")\n");
   ProgramResult verb = Ctl({"frobnicate"});
-  EXPECT_EQ(verb.Errors, "kalvanectl: Bad verb (\"frobnicate\")\n");
+  EXPECT_EQ(verb.ExitCode, 1);
+  EXPECT_EQ(verb.Errors, "kalvanectl: unknown verb \"frobnicate\"; kalvanectl --help lists the verbs,"
+                         " and a what code is written 'abcd'\n");
   ProgramResult none = Ctl({});
   EXPECT_EQ(none.ExitCode, 1);
   EXPECT_NE(none.Errors.find("usage: kalvanectl"), std::string::npos);

@@ -111,6 +111,12 @@ TEST(KalvanectlParser, BuildsTheRequestsHeyBuilds) {
       {{"get", "Name", "of", "Command", "[0", "to", "3]"}, "B_GET_PROPERTY | Name, Command#0+3"},
       {{"get", "Name", "of", "Command", "[5", "to", "2]"}, "B_GET_PROPERTY | Name, Command#5+1"},
       {{"get", "Name", "of", "Command", "[2"}, "B_GET_PROPERTY | Name, Command#2"},
+      // Mended: create keeps the specifiers after its property.
+      {{"create", "Field", "of", "Command", "X", "with", "name=Y"},
+       "B_CREATE_PROPERTY | Field, Command\"X\" | name=string:Y"},
+      {{"create", "Duplicate", "of", "Command", "0", "with", "name=Copy"},
+       "B_CREATE_PROPERTY | Duplicate, Command#0 | name=string:Copy"},
+      {{"create", "Edit", "of", "Command", "X"}, "B_CREATE_PROPERTY | Edit, Command\"X\""},
       {{"count", "Command"}, "B_COUNT_PROPERTIES | Command"},
       {{"delete", "Command", "\"42\""}, "B_DELETE_PROPERTY | Command\"42\""},
       {{"get", "Value", "of", "Field", "\"URL", "of", "Command", ""},
@@ -119,7 +125,8 @@ TEST(KalvanectlParser, BuildsTheRequestsHeyBuilds) {
       {{"quit"}, "B_QUIT_REQUESTED"},
       {{"save"}, "B_SAVE_REQUESTED"},
       {{"_ABR"}, "B_ABOUT_REQUESTED"},
-      {{"ab", "x"}, "'ab' | data=string:x"},      // one word after a code: a value
+      {{"'ab'", "x"}, "'ab' | data=string:x"},    // one word after a code: a value
+      {{"PCRT", "Edit", "of", "Command", "X"}, "B_CREATE_PROPERTY | Edit, Command\"X\""},
       {{"shelve", "9"}, "'SHLV' | data=int32:9"},  // a longer verb from the value tables
       // hey's traps that stay: a value after set needs "to", and a direct
       // specifier followed by "with" takes "with" as a name.
@@ -222,6 +229,17 @@ TEST(KalvanectlParser, Options) {
   CommandLine help;
   ASSERT_EQ(ParseCommandLine({"--help"}, nullptr, &help, &error), B_OK);
   EXPECT_TRUE(help.help);
+  CommandLine version;
+  ASSERT_EQ(ParseCommandLine({"--version"}, nullptr, &version, &error), B_OK);
+  EXPECT_TRUE(version.version);
+  CommandLine json;
+  ASSERT_EQ(ParseCommandLine({"--json", "-e", "get", "X"}, nullptr, &json, &error), B_OK);
+  EXPECT_TRUE(json.json && json.errorsFail);
+  // kalvanectl's own verbs keep their words for themselves.
+  CommandLine own;
+  ASSERT_EQ(ParseCommandLine({"-j", "log", "Backup", "-f"}, nullptr, &own, &error), B_OK);
+  EXPECT_EQ(own.verb, "log");
+  EXPECT_EQ(own.verbWords, (std::vector<std::string>{"Backup", "-f"}));
   CommandLine dump;
   ASSERT_EQ(ParseCommandLine({"dump", "settings"}, nullptr, &dump, &error), B_OK);
   EXPECT_EQ(dump.dumpPath, "settings");
@@ -240,7 +258,17 @@ TEST(KalvanectlParser, ErrorsNameTheWord) {
       {{"get", "Name", "of", "the"}, "Bad specifier syntax! (could not read \"the\")"},
       {{"get", "Name", "of", "Command", "[0", "x"}, "Bad specifier syntax! (could not read \"x\")"},
       {{"get", "Name", "of", "Command", "[0", "to"}, "Bad specifier syntax! (could not read \"to\")"},
-      {{"frobnicate"}, "Bad verb (\"frobnicate\")"},
+      // Mended: a word in brackets is an index or a range, nothing else.
+      {{"delete", "Command", "[x"}, "Bad specifier syntax! (could not read \"[x\")"},
+      {{"delete", "Command", "[]"}, "Bad specifier syntax! (could not read \"[]\")"},
+      {{"get", "Name", "of", "Command", "[1x]"}, "Bad specifier syntax! (could not read \"[1x]\")"},
+      {{"get", "Name", "of", "Command", "[0", "to", "z]"}, "Bad specifier syntax! (could not read \"z]\")"},
+      // Mended: a mistyped verb is refused, never sent as a code.
+      {{"frobnicate"}, "unknown verb \"frobnicate\"; kalvanectl --help lists the verbs, and a what code is written 'abcd'"},
+      {{"lsit"}, "unknown verb \"lsit\" (did you mean \"list\"?); kalvanectl --help lists the verbs, and a what code is written 'abcd'"},
+      {{"gte", "Name"}, "unknown verb \"gte\" (did you mean \"get\"?); kalvanectl --help lists the verbs, and a what code is written 'abcd'"},
+      {{"help"}, "unknown verb \"help\" (did you mean \"--help\"?); kalvanectl --help lists the verbs, and a what code is written 'abcd'"},
+      {{"--frob", "get", "X"}, "unknown option --frob; kalvanectl --help lists the options"},
       {{"let", "Window", "0", "do", "get", "Title"}, "The verb \"let\" is not supported by kalvanectl"},
       {{"set", "X", "to"}, "Invalid 'to...' value format! (nothing after \"to\")"},
       {{"create", "X", "with"}, "Invalid 'with...' value format! (nothing after \"with\")"},
