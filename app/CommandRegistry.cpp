@@ -265,6 +265,7 @@ void KalvaneApp::UpdateSubsidiaryAncestors(
                "Deleting unexpectedly orphaned subsidiary Command named \"%s\"",
                OrphanPntr->Name());
       DisplayErrorMessage(Text, B_MISMATCHED_VALUES, "RecalculateAncestry");
+      FamilyDeleted(*OrphanPntr);
       Names.erase(Name);
       for (Command* ChildPntr : Children)
         if (ChildPntr->IsSubsidiary()) Names.emplace(ChildPntr->Name());

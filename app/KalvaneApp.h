@@ -111,8 +111,17 @@ class KalvaneApp : public BApplication {
   void RunEnded(Command& Ended);
   // Text that Owner's log received.
   void LogReceived(Command& Owner, const char* Text, int32 Length);
-  void CommandRenamed(const std::string& OldName, const std::string& NewName);
-  void CommandDeleted(const std::string& Name);
+  // A Command shares its fate with its subsidiary descendants, whose names
+  // follow its own. FamilyNames: each member and its name, the head first,
+  // every member after its parent. FamilyRenamed, after a rename: the
+  // records of each member whose name changed follow it. Head may also be
+  // the copy a cancelled edit brought back; its members are then matched
+  // to Before's in order, when the edit left as many. FamilyDeleted,
+  // before the deletion, drops the records of them all.
+  typedef std::vector<std::pair<const Command*, std::string>> FamilyNameList;
+  FamilyNameList FamilyNames(const Command& Head) const;
+  void FamilyRenamed(const Command& Head, const FamilyNameList& Before);
+  void FamilyDeleted(const Command& Head);
   // Null for a Command whose log has received nothing since start-up.
   const OutputWindow* FindOutputWindow(const char* Name) const;
   // Answers the held Changes requests that something has happened for or

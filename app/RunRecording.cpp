@@ -1,6 +1,7 @@
 // What the application records of runs beside the Commands themselves: the
 // history file, each log's Output window, and the Changes requests held
 // until something happens.
+#include <algorithm>
 #include <ctime>
 
 #include "app/KalvaneApp.h"
@@ -40,18 +41,40 @@ void KalvaneApp::LogReceived(Command& Owner, const char* Text, int32 Length) {
   m_OutputWindows[Owner.Name()].Append(Text, size_t(Length));
 }
 
-void KalvaneApp::CommandRenamed(const std::string& OldName, const std::string& NewName) {
-  m_RunHistory.Renamed(OldName, NewName);
-  auto Found = m_OutputWindows.find(OldName);
-  if (Found == m_OutputWindows.end()) return;
-  OutputWindow Window = std::move(Found->second);
-  m_OutputWindows.erase(Found);
-  m_OutputWindows[NewName] = std::move(Window);
+KalvaneApp::FamilyNameList KalvaneApp::FamilyNames(const Command& Head) const {
+  FamilyNameList Members{{&Head, Head.Name()}};
+  for (size_t Index = 0; Index < Members.size(); Index++)
+    for (const Command* ChildPntr : Members[Index].first->m_CommandChildren)
+      if (ChildPntr->IsSubsidiary()) Members.emplace_back(ChildPntr, ChildPntr->Name());
+  return Members;
 }
 
-void KalvaneApp::CommandDeleted(const std::string& Name) {
-  m_RunHistory.Forget(Name);
-  m_OutputWindows.erase(Name);
+void KalvaneApp::FamilyRenamed(const Command& Head, const FamilyNameList& Before) {
+  FamilyNameList After = FamilyNames(Head);
+  bool SameObjects = !Before.empty() && Before.front().first == &Head;
+  if (!SameObjects && Before.size() != After.size()) return;
+  for (size_t Index = 0; Index < After.size(); Index++) {
+    auto Old =
+        SameObjects
+            ? std::find_if(Before.begin(), Before.end(),
+                           [&](const auto& Entry) { return Entry.first == After[Index].first; })
+            : Before.begin() + Index;
+    const std::string& NewName = After[Index].second;
+    if (Old == Before.end() || Old->second == NewName) continue;
+    m_RunHistory.Renamed(Old->second, NewName);
+    auto Found = m_OutputWindows.find(Old->second.c_str());
+    if (Found == m_OutputWindows.end()) continue;
+    OutputWindow Window = std::move(Found->second);
+    m_OutputWindows.erase(Found);
+    m_OutputWindows[NewName] = std::move(Window);
+  }
+}
+
+void KalvaneApp::FamilyDeleted(const Command& Head) {
+  for (const auto& [MemberPntr, Name] : FamilyNames(Head)) {
+    m_RunHistory.Forget(Name);
+    m_OutputWindows.erase(Name.c_str());
+  }
 }
 
 const OutputWindow* KalvaneApp::FindOutputWindow(const char* Name) const {

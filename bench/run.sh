@@ -40,7 +40,7 @@ holds() { if [ "$(awk "BEGIN { print ($1) ? 1 : 0 }")" = 1 ]; then echo holds; e
 
 # --- in-process figures ---------------------------------------------------------
 
-for program in message round_trip poll settings; do
+for program in message round_trip poll settings status; do
   say "bench: $program ..."
   "$BIN/bench_$program" --benchmark_repetitions="$REPETITIONS" \
     --benchmark_report_aggregates_only=true >"$LOGS/$program.log" 2>&1
@@ -65,6 +65,22 @@ if command -v strace >/dev/null 2>&1; then
   fi
 else
   missing "$POLL_FIGURE" "strace is not installed"
+fi
+
+say "bench: writes of the run history ..."
+HISTORY_FIGURE="Writes of the run history per run start or end (1,000 runs)"
+if command -v strace >/dev/null 2>&1; then
+  strace -f -o "$LOGS/history.strace" "$BIN/bench-history-writes" >/dev/null 2>&1
+  # Between the two getppid marks: every write, and any sync.
+  counts=$(awk '/getppid/ { marks++; next } marks == 1 && /^[0-9]+ +(write|pwrite64|fsync|fdatasync)\(/ { n++ } END { print (marks == 2) ? n + 0 : -1 }' "$LOGS/history.strace")
+  if [ "$counts" -ge 0 ]; then
+    per_record=$(calc '%.2f' "$counts / 2000")
+    figure "$HISTORY_FIGURE" "$counts calls" "2000 records" "${per_record}x" "<= 1 per record" "$(holds "$per_record <= 1")"
+  else
+    missing "$HISTORY_FIGURE" "the markers are not in the trace"
+  fi
+else
+  missing "$HISTORY_FIGURE" "strace is not installed"
 fi
 
 # --- whole-process figures ------------------------------------------------------
@@ -163,6 +179,7 @@ else
     wait "$PULSE_PID" 2>/dev/null
     used=$(calc '%.6f' "$cpu_after - $cpu_before")
     bare=$(calc '%.6f' "$pulse_after - $pulse_before")
+    share=$(calc '%.3f' "$used / $IDLE_SECONDS * 100")
     figure "$IDLE_CPU_FIGURE" "$(calc '%.2f' "$used * 1000") ms ($(calc '%.3f' "$used / $IDLE_SECONDS * 100")%)" \
       "$(calc '%.2f' "$bare * 1000") ms" "$(calc '%.2fx' "$used / $bare")" "<= 1.5x" \
       "$(holds "$used <= 1.5 * $bare")"
@@ -170,6 +187,29 @@ else
     # One wake-up more or less at the window's edges is not a wake-up of its own.
     figure "$WAKEUP_FIGURE" "$per_second/s" "5/s" "$(calc '%.2fx' "$per_second / 5")" "5/s" \
       "$(holds "$per_second <= 5 + 2 / $IDLE_SECONDS")"
+
+    say "bench: idle for $IDLE_SECONDS s with 100 held Changes requests ..."
+    serial=$("$BIN/kalvanectl" -o get Serial)
+    held_pids=
+    for i in $(seq 100); do
+      "$BIN/kalvanectl" -s -t 400 get Changes to - with serial="$serial" and \
+        timeout="int64(300000000)" >/dev/null 2>&1 &
+      held_pids="$held_pids $!"
+    done
+    sleep 2
+    cpu_before=$(cpu_seconds "$KALVANE_PID")
+    switches_before=$(switches "$KALVANE_PID")
+    sleep "$IDLE_SECONDS"
+    cpu_after=$(cpu_seconds "$KALVANE_PID")
+    switches_after=$(switches "$KALVANE_PID")
+    held_share=$(calc '%.3f' "($cpu_after - $cpu_before) / $IDLE_SECONDS * 100")
+    figure "Idle CPU with 100 held Changes requests vs without" "$held_share%" "$share%" \
+      "$(calc '%.2fx' "$held_share / ($share + 0.0001)")" "no change" \
+      "$(holds "$held_share <= $share + 0.1")"
+    held_per_second=$(calc '%.2f' "($switches_after - $switches_before) / $IDLE_SECONDS")
+    figure "Idle wake-ups per second with 100 held Changes requests vs without" \
+      "$held_per_second/s" "$per_second/s" "$(calc '%.2fx' "$held_per_second / $per_second")" \
+      "no change" "$(holds "$held_per_second <= $per_second + 2 / $IDLE_SECONDS")"
 
     say "bench: kalvane-web's dashboard and three idle tabs ..."
     /usr/bin/python3 "$(dirname "$0")/web/web_bench.py" "$BIN" "$KALVANE_PID" "$IDLE_SECONDS" \
@@ -180,7 +220,9 @@ else
     say "bench: kalvanectl against /bin/true ..."
     "$BIN/bench-spawn-timer" 200 2 "$CTL_FIGURE" -- /bin/true -- "$BIN/kalvanectl" get Serial \
       >>"$FIGURES" 2>"$LOGS/spawn.log"
+    # The quit answers the held requests, and their clients end.
     stop_kalvane
+    for pid in $held_pids; do wait "$pid" 2>/dev/null; done
   else
     for f in "$MEMORY_FIGURE" "$IDLE_CPU_FIGURE" "$WAKEUP_FIGURE" "$CTL_FIGURE" "$START_FIGURE"; do
       missing "$f" "kalvane did not start (see $LOGS)"

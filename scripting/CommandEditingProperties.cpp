@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
@@ -75,10 +77,11 @@ void SetName(Command* CommandPntr, ScriptingRequest& Request) {
 
   std::string OldLogFile, OldWorkDir;
   CommandPntr->GetStockNamesAndPaths(nullptr, &OldLogFile, nullptr, &OldWorkDir);
+  KalvaneApp::FamilyNameList OldNames = g_App->FamilyNames(*CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
   CommandPntr->SetName(NewNameCopy.c_str());
   g_App->InternalAddCommand(CommandPntr);
-  g_App->CommandRenamed(OldName, CommandPntr->Name());
+  g_App->FamilyRenamed(*CommandPntr, OldNames);
   CommandPntr->ChangeHappened(true);
 
   std::string NewLogFile, NewWorkDir;
@@ -117,8 +120,8 @@ void CommandScriptDelete(Command* CommandPntr, ScriptingRequest& Request) {
   CommandPntr->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, &WorkDir);
   trash(LogFile.c_str());
   trash(WorkDir.c_str());
+  g_App->FamilyDeleted(*CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
-  g_App->CommandDeleted(CommandPntr->Name());
   delete CommandPntr;
   g_App->ChangeHappened(true);
   Request.Succeed();
@@ -193,9 +196,13 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
     return;
   }
   Command* RestoredPntr = InstantiateAs<Command>(&CommandPntr->m_CopyOfCommandBeforeEditing);
+  // A rename during the edit is undone too, and the records go back with it.
+  KalvaneApp::FamilyNameList EditedNames = g_App->FamilyNames(*CommandPntr);
+  if (RestoredPntr == nullptr) g_App->FamilyDeleted(*CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
   if (RestoredPntr != nullptr) {
     g_App->InternalAddCommand(RestoredPntr);
+    g_App->FamilyRenamed(*RestoredPntr, EditedNames);
     RestoredPntr->SetStateRecursive(CS_READY_TO_RUN);
     RestoredPntr->ChangeHappened(true);
   } else {

@@ -69,7 +69,8 @@ const property_info g_StatusAppPropertyList[] = {
      "Wait until the application's serial differs from the \"serial\" given, or until the "
      "\"timeout\" in microseconds has passed (30 seconds without one, at most 300 seconds), "
      "then get the current serial and the names of the Commands that changed since.  "
-     "For example: kalvanectl get Changes with serial=1234",
+     "For example: kalvanectl get Changes to - with serial=1234 (the \"to -\" ends the "
+     "specifiers, since a word after the property would name an object)",
      PN_CHANGES,
      {},
      {},
@@ -80,7 +81,8 @@ const property_info g_StatusAppPropertyList[] = {
      "Get how the Trigger in the \"data\" string is read and, for a time, its next starts in "
      "local time: \"count\" of them (1 to 100, 5 without one) after the time \"after\" "
      "(seconds since 1970, now without one).  "
-     "For example: kalvanectl get NextStarts with data=\"Mon-Fri * * 23 30\"",
+     "For example: kalvanectl get NextStarts to - with data=\"Mon-Fri * * 23 30\" (the \"to -\" "
+     "ends the specifiers, since a word after the property would name an object)",
      PN_NEXT_STARTS,
      {},
      {},

@@ -11,6 +11,7 @@
 #include "E2ESteps.h"
 #include "HardeningSupport.h"
 #include "KalvaneSession.h"
+#include "scripting/PropertyTables.h"
 
 namespace {
 
@@ -25,6 +26,29 @@ long long IntegerField(const std::string& Output, const std::string& Name) {
 bool HasField(const std::string& Output, const std::string& Name, const std::string& Value) {
   return Output.find("\"" + Name + "\" (") != std::string::npos &&
          Output.find(Value) != std::string::npos;
+}
+
+// The kalvanectl words of a help text's example, split as a shell would
+// split them (double quotes group words and are dropped), up to the first
+// parenthesised remark.
+std::vector<std::string> ExampleWords(const std::string& Usage) {
+  const std::string Lead = "For example: kalvanectl ";
+  size_t Start = Usage.find(Lead);
+  if (Start == std::string::npos) return {};
+  std::string Example = Usage.substr(Start + Lead.size());
+  Example = Example.substr(0, Example.find(" ("));
+  std::vector<std::string> Words(1);
+  bool Quoted = false;
+  for (char Letter : Example) {
+    if (Letter == '"') {
+      Quoted = !Quoted;
+    } else if (Letter == ' ' && !Quoted) {
+      if (!Words.back().empty()) Words.emplace_back();
+    } else {
+      Words.back() += Letter;
+    }
+  }
+  return Words;
 }
 
 class StatusSuite : public ::testing::Test {
@@ -61,8 +85,8 @@ TEST_F(StatusSuite, AHeldChangesRequestWakesForARun) {
   ASSERT_GE(Serial, 0);
   // Held until the run changes something; the loop goes on meanwhile.
   auto Waiting = std::async(std::launch::async, [&] {
-    return Ctl({"get", "Changes", "to", "-", "with", "serial=" + std::to_string(Serial),
-                "and", "timeout=int64(20000000)"});
+    return Ctl({"get", "Changes", "to", "-", "with", "serial=" + std::to_string(Serial), "and",
+                "timeout=int64(20000000)"});
   });
   EXPECT_EQ(Waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
   EXPECT_EQ(m_Session.Ctl({"get", "Serial"}).ExitCode, 0);
@@ -70,7 +94,6 @@ TEST_F(StatusSuite, AHeldChangesRequestWakesForARun) {
   ASSERT_EQ(Waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   std::string Woken = Waiting.get();
   EXPECT_NE(Woken.find("\"Talker\""), std::string::npos) << Woken;
-
 }
 
 TEST_F(StatusSuite, TwoClientsFollowOneRunsOutput) {
@@ -82,8 +105,8 @@ TEST_F(StatusSuite, TwoClientsFollowOneRunsOutput) {
   EXPECT_NE(First.find("first\nsecond\n"), std::string::npos) << First;
   EXPECT_EQ(First, Second);
   long long Next = IntegerField(First, "next");
-  std::string Beyond = Ctl({"get", "Output", "of", "Command", "Talker", "with",
-                            "from=" + std::to_string(Next + 100)});
+  std::string Beyond = Ctl(
+      {"get", "Output", "of", "Command", "Talker", "with", "from=" + std::to_string(Next + 100)});
   EXPECT_EQ(IntegerField(Beyond, "from"), Next) << Beyond;
   EXPECT_NE(Beyond.find("\"result\" (B_STRING_TYPE) : \"\""), std::string::npos) << Beyond;
   // The Log is still there for whoever reads it.
@@ -125,15 +148,36 @@ TEST_F(StatusSuite, NextStartsReadsAnyTriggerAndRefusesBadCounts) {
   RunSteps(m_Session,
            {
                {{"get", "NextStarts", "to", "-", "with", "data=Backup"}, "\"command\""},
-               {{"get", "NextStarts", "to", "-", "with", "data=Backup"}, "\"trigger exists\" (B_BOOL_TYPE) : TRUE"},
+               {{"get", "NextStarts", "to", "-", "with", "data=Backup"},
+                "\"trigger exists\" (B_BOOL_TYPE) : TRUE"},
                {{"get", "NextStarts", "to", "-", "with", "data="}, "\"manual\""},
                {{"get", "NextStarts", "to", "-", "with", "data=0 3 * * *", "and", "count=2"},
                 "\"Sunday March * * *\""},
                {{"get", "NextStarts", "to", "-", "with", "data=* * * * *", "and", "count=0"},
-                "The \"count\" of NextStarts must be from 1 to 100, not 0", 0},
+                "The \"count\" of NextStarts must be from 1 to 100, not 0",
+                0},
                {{"get", "NextStarts", "to", "-", "with", "count=5"},
-                "NextStarts needs the Trigger to read in the \"data\" string", 0},
+                "NextStarts needs the Trigger to read in the \"data\" string",
+                0},
            });
+}
+
+// Each example the help texts give works as printed: the stop last, while
+// the Command it names runs.
+TEST_F(StatusSuite, EveryHelpExampleWorksAsPrinted) {
+  StartWith({CommandArchive("Backup", "sleep 30")});
+  ASSERT_EQ(m_Session.Ctl({"do", "Run", "of", "Command", "Backup"}).ExitCode, 0);
+  for (const property_info* Table : {g_StatusAppPropertyList, g_StatusCommandPropertyList}) {
+    for (const property_info* Row = Table; Row->name != nullptr; Row++) {
+      std::vector<std::string> Words = ExampleWords(Row->usage);
+      ASSERT_FALSE(Words.empty()) << Row->usage;
+      CtlResult Result = m_Session.Ctl(Words);
+      EXPECT_EQ(Result.ExitCode, 0) << Row->usage << "\n" << Result.Output;
+      EXPECT_EQ(Result.Output.find("\"error\""), std::string::npos) << Row->usage << "\n"
+                                                                    << Result.Output;
+    }
+  }
+  EXPECT_TRUE(WaitUntilIdle(m_Session, "Backup", 10));
 }
 
 }  // namespace
