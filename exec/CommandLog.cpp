@@ -16,6 +16,8 @@
 #include "support/Errors.h"
 
 static const int32 MAX_LOG_LENGTH = 2000000;
+// What a NUL byte of the output reads as in the in-memory log.
+static const char kNulStandIn = '?';
 
 void Command::AppendLogText(const char* AddText, int32 AddLength) {
   // A negative length means a NUL-terminated text; output read from a
@@ -37,11 +39,17 @@ void Command::AppendLogText(const char* AddText, int32 AddLength) {
     }
   }
 
-  // Memory keeps the earliest text up to the cap.
+  // Memory keeps the earliest text up to the cap. Clients read it as one
+  // string, which would end at a NUL byte, so each NUL becomes "?" there.
   std::string& Log = OwnerPntr->m_LogAccumulated;
   if (static_cast<int64>(Log.size()) + AddLength >= MAX_LOG_LENGTH)
     AddLength = MAX_LOG_LENGTH - static_cast<int32>(Log.size());
-  if (AddLength > 0) Log.append(AddText, AddLength);
+  if (AddLength > 0) {
+    size_t Start = Log.size();
+    Log.append(AddText, AddLength);
+    for (size_t i = Log.find('\0', Start); i != std::string::npos; i = Log.find('\0', i + 1))
+      Log[i] = kNulStandIn;
+  }
 
   OwnerPntr->ChangeHappened(false);
 }

@@ -286,3 +286,19 @@ TEST_F(CommandRunTest, OutputBeyondTheCapStaysWholeInTheLogFile) {
   EXPECT_NE(File.find(std::string(2500000, 'x') + "Command \"Flood\" finished on "),
             std::string::npos);
 }
+
+TEST_F(CommandRunTest, NulBytesReadAsQuestionMarksInMemoryAndStayInTheLogFile) {
+  Command* Binary = Add("Binary", "printf 'a\\000b\\000'; exit 3");
+  Ready();
+  Binary->m_LogFileEnabled = true;
+  ASSERT_EQ(Start(Binary), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntilAllReady());
+
+  // Clients read the log as one string: a NUL would end it there.
+  const std::string& Log = Binary->m_LogAccumulated;
+  EXPECT_EQ(Log.find('\0'), std::string::npos);
+  EXPECT_NE(Log.find("\na?b?Command \"Binary\" finished on "), std::string::npos) << Log;
+  EXPECT_NE(Log.find("It provided an exit code of 3"), std::string::npos) << Log;
+  EXPECT_NE(ReadFile(LogDirectory() + "/Binary").find(std::string("\na\0b\0Command", 12)),
+            std::string::npos);
+}
