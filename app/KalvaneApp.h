@@ -47,6 +47,9 @@ class KalvaneApp : public BApplication {
   // Defined in app/CommandRegistry.cpp.
   Command* InternalFindCommand(const char* NamePntr) const;
   bool DoesNamedCommandExist(const char* NamePntr) const;
+  // The Command other than ExceptPntr whose own stock paths (log file, work
+  // directory) a Command named NamePntr would share, or null.
+  Command* FindCommandSharingPaths(const char* NamePntr, const Command* ExceptPntr) const;
   void InternalAddCommand(Command* CommandPntr);
   // False when the Command was refused because its name is held by another
   // member of the family being added; the caller then still owns it.

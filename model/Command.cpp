@@ -67,12 +67,17 @@ void Command::ChangeHappened(bool SettingsAffected) {
     g_App->ChangeHappened(SettingsAffected);
 }
 
-void Command::GetSanitisedName(std::string& OutputName) const {
-  OutputName = Name() != nullptr ? Name() : "";
-  if (OutputName.find_first_not_of('.') == std::string::npos) OutputName.insert(0, "#");
-  for (char& Letter : OutputName)
+std::string SanitisedCommandName(const char* Name) {
+  std::string Sanitised = Name != nullptr ? Name : "";
+  if (Sanitised.find_first_not_of('.') == std::string::npos) Sanitised.insert(0, "#");
+  for (char& Letter : Sanitised)
     if (Letter == '/' || Letter == '"' || Letter == '$' || Letter == '!' || Letter == '\'')
       Letter = '-';
+  return Sanitised;
+}
+
+void Command::GetSanitisedName(std::string& OutputName) const {
+  OutputName = SanitisedCommandName(Name());
 }
 
 void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,

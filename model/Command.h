@@ -20,6 +20,12 @@
 // A Command's Fields by name; the key is the Field's own name storage.
 typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
 
+// The longest sanitised name a Command may take: the longest file name.
+inline constexpr size_t kMaxSanitisedNameLength = 255;
+
+// A Command name made usable as a file name; defined in model/Command.cpp.
+std::string SanitisedCommandName(const char* Name);
+
 class Command : public BaseChangeScriptable {
  public:
   // Defined in model/Command.cpp; the archive constructor in
@@ -65,6 +71,8 @@ class Command : public BaseChangeScriptable {
   // --- stock names and paths ------------------------------------------------
   // Defined in model/Command.cpp.
   void GetSanitisedName(std::string& OutputName) const;
+  // True when the stock paths are this Command's own, not an ancestor's.
+  bool HasOwnStockPaths() const { return m_CommandAncestor == nullptr; }
   // Fills each output that is not null; a subsidiary uses its ancestor's.
   void GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
                              std::string* OutputTempDir, std::string* OutputWorkDir) const;

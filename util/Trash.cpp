@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "storage/FindDirectory.h"
+#include "storage/MoveEntry.h"
 #include "storage/Node.h"
 #include "storage/Path.h"
 #include "storage/TrashInfo.h"
@@ -30,14 +31,6 @@ bool EntryIsFree(const char* Path, status_t* Status) {
   }
   *Status = errno == ENOENT ? B_OK : StatusFromErrno(errno);
   return *Status == B_OK;
-}
-
-// Moves From to To unless something is already at To (on file systems that
-// can tell; the others get a plain rename).
-status_t MoveWithoutReplacing(const char* From, const char* To) {
-  if (renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE) == 0) return B_OK;
-  if (errno == EINVAL && rename(From, To) == 0) return B_OK;
-  return StatusFromErrno(errno);
 }
 
 bool StartsWith(const std::string& Text, const std::string& Prefix) {
@@ -91,7 +84,7 @@ status_t trash(const char* f) {
     if (Status == B_FILE_EXISTS) continue;
     if (Status != B_OK) return Status;
 
-    Status = MoveWithoutReplacing(FormerPath.c_str(), Candidate);
+    Status = move_entry(FormerPath.c_str(), Candidate);
     if (Status != B_OK) {
       remove_trash_info(TrashPath.c_str(), Name);
       if (Status == B_FILE_EXISTS) continue;  // taken since the check
