@@ -42,6 +42,7 @@ KalvaneApp::~KalvaneApp() {
 }
 
 void KalvaneApp::ReadyToRun() {
+  UpgradeStockFiles();
   SetPulseRate(kPulseInterval);
 }
 

@@ -69,6 +69,13 @@ class KalvaneApp : public BApplication {
                                 const char* FileName);
   void DefaultSettings();
 
+  // --- the Commands' files -------------------------------------------------
+  // Defined in app/StockFilesUpgrade.cpp. At start: the log and work folders
+  // are made private, and files that older versions kept under another
+  // file name of their Command move to the present one; standard error
+  // says what was changed.
+  void UpgradeStockFiles();
+
   // --- Models -------------------------------------------------------------
   // Defined in app/Models.cpp.
   void LoadModels(const BMessage* MessagePntr, bool BuiltIn);

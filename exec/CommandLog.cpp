@@ -62,11 +62,11 @@ static status_t CheckDirectory(const std::string& DirectoryPath) {
   return B_OK;
 }
 
-// Makes the directory and every missing parent with permissions 0750.
+// Makes the directory and every missing parent with permissions 0700.
 static void CreateDirectoryWithParents(const std::string& DirectoryPath) {
   for (size_t Slash = DirectoryPath.find('/', 1); ; Slash = DirectoryPath.find('/', Slash + 1)) {
     std::string Partial = DirectoryPath.substr(0, Slash);
-    if (mkdir(Partial.c_str(), 0750) == 0) chmod(Partial.c_str(), 0750);
+    if (mkdir(Partial.c_str(), 0700) == 0) chmod(Partial.c_str(), 0700);
     if (Slash == std::string::npos) return;
   }
 }
@@ -96,13 +96,13 @@ void OpenLogFileForRun(Command& RunningCommand) {
     return;
   }
 
-  int LogFD = open(LogFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  int LogFD = open(LogFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (LogFD < 0) {
     RunningCommand.m_LogAccumulated +=
         TroubleNote("Unable to write to log file", LogFilePath, StatusFromErrno(errno));
     return;
   }
-  fchmod(LogFD, 0640);
+  fchmod(LogFD, 0600);
   RunningCommand.m_LogFile = LogFD;
 }
 

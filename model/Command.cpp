@@ -67,12 +67,12 @@ void Command::ChangeHappened(bool SettingsAffected) {
     g_App->ChangeHappened(SettingsAffected);
 }
 
-std::string SanitisedCommandName(const char* Name) {
+std::string SanitisedCommandName(const char* Name, const char* Replaced) {
   std::string Sanitised = Name != nullptr ? Name : "";
   if (Sanitised.find_first_not_of('.') == std::string::npos) Sanitised.insert(0, "#");
-  for (char& Letter : Sanitised)
-    if (Letter == '/' || Letter == '"' || Letter == '$' || Letter == '!' || Letter == '\'')
-      Letter = '-';
+  for (size_t At = Sanitised.find_first_of(Replaced); At != std::string::npos;
+       At = Sanitised.find_first_of(Replaced, At + 1))
+    Sanitised[At] = '-';
   return Sanitised;
 }
 
@@ -91,7 +91,7 @@ void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* Output
   if (OutputName != nullptr)
     *OutputName = NamingCommandPntr->Name() != nullptr ? NamingCommandPntr->Name() : "";
   if (OutputLogFile != nullptr)
-    *OutputLogFile = JoinPath(JoinPath(SettingsDirectory, "Logs"), SanitisedName);
+    *OutputLogFile = JoinPath(JoinPath(SettingsDirectory, kLogsFolderName), SanitisedName);
   if (OutputTempDir != nullptr) {
     std::string TempBase;
     if (g_App != nullptr) TempBase = g_App->GetUserSpecifiedTemporaryDirectory();
@@ -100,5 +100,5 @@ void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* Output
     *OutputTempDir = JoinPath(JoinPath(TempBase, "QORVKalvane"), SanitisedName);
   }
   if (OutputWorkDir != nullptr)
-    *OutputWorkDir = JoinPath(JoinPath(SettingsDirectory, "Work"), SanitisedName);
+    *OutputWorkDir = JoinPath(JoinPath(SettingsDirectory, kWorkFolderName), SanitisedName);
 }

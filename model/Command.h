@@ -23,8 +23,20 @@ typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
 // The longest sanitised name a Command may take: the longest file name.
 inline constexpr size_t kMaxSanitisedNameLength = 255;
 
-// A Command name made usable as a file name; defined in model/Command.cpp.
-std::string SanitisedCommandName(const char* Name);
+// The folders of the settings directory that hold each Command's log file
+// and work directory under its sanitised name.
+inline constexpr const char* kLogsFolderName = "Logs";
+inline constexpr const char* kWorkFolderName = "Work";
+
+// The characters that a Command name used as a file name has replaced by
+// "-": those that end a path component, or that a shell would act on
+// inside the double quotes a Template puts a path in.
+inline constexpr const char* kFileNameUnsafeCharacters = "/\"$!'`\\";
+
+// A Command name made usable as a file name, with each of Replaced made "-";
+// defined in model/Command.cpp.
+std::string SanitisedCommandName(const char* Name,
+                                 const char* Replaced = kFileNameUnsafeCharacters);
 
 class Command : public BaseChangeScriptable {
  public:

@@ -220,9 +220,9 @@ TEST_F(CommandRunTest, LogFileIsCreatedWithItsDirectoryAndAppendedByEachRun) {
   }
   struct stat Info;
   ASSERT_EQ(stat(LogDirectory().c_str(), &Info), 0);
-  EXPECT_EQ(Info.st_mode & 0777, 0750u);
+  EXPECT_EQ(Info.st_mode & 0777, 0700u);
   ASSERT_EQ(stat(LogFile.c_str(), &Info), 0);
-  EXPECT_EQ(Info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Info.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFile(LogFile), Logged->m_LogAccumulated);
   EXPECT_EQ(WithoutTimeStamps(ReadFile(LogFile)),
             "\n" + std::string(80, '=') +
