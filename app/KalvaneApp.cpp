@@ -54,6 +54,7 @@ void KalvaneApp::Pulse() {
   tm LocalTime{};
   localtime_r(&Now, &LocalTime);
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->PollAndUpdate(&LocalTime);
+  ReleaseChangesRequests(system_time(), false);
 
   if (g_SettingsNeedSaving &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
@@ -82,8 +83,11 @@ void KalvaneApp::QuitCountdownStep() {
     delete m_QuitRequestedStashedMessage;
     m_QuitRequestedStashedMessage = nullptr;
   }
-  if (QuitAllowed)
+  if (QuitAllowed) {
+    // Clients waiting for changes hear the last state rather than nothing.
+    ReleaseChangesRequests(system_time(), true);
     Quit();  // the loop ends after this pulse
+  }
   else
     g_QuitCountdown = -1;  // abandoned; a later request starts again
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/HeldRequests.h"
 #include "app/Message.h"
+#include "exec/OutputWindow.h"
+#include "exec/RunHistory.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -76,6 +79,25 @@ class KalvaneApp : public BApplication {
   // says what was changed.
   void UpgradeStockFiles();
 
+  // --- run records: history, Output windows, held Changes requests ------------
+  // Reads the history file (after the settings) and forgets the Commands
+  // that no longer exist.
+  void LoadRunHistory();
+  void RunStarted(Command& Started);
+  void RunEnded(Command& Ended);
+  // Text that Owner's log received.
+  void LogReceived(Command& Owner, const char* Text, int32 Length);
+  void CommandRenamed(const std::string& OldName, const std::string& NewName);
+  void CommandDeleted(const std::string& Name);
+  // Null for a Command whose log has received nothing since start-up.
+  const OutputWindow* FindOutputWindow(const char* Name) const;
+  // Answers the held Changes requests that something has happened for or
+  // whose time is up; drops those whose client has gone.
+  void ReleaseChangesRequests(bigtime_t Now, bool All);
+  // The reply to Changes: the current serial, and as "result" the names of
+  // the Commands whose serial is newer than Since.
+  void AddChangesSince(int32 Since, BMessage* ReplyPntr) const;
+
   // --- Models -------------------------------------------------------------
   // Defined in app/Models.cpp.
   void LoadModels(const BMessage* MessagePntr, bool BuiltIn);
@@ -95,6 +117,11 @@ class KalvaneApp : public BApplication {
   bool m_LastPulseSaveFailed = false;
   std::string m_UserSpecifiedTemporaryDirectory;
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
+  RunHistory m_RunHistory;
+  // By the name of the Command whose log received the text; made when the
+  // first text arrives, renamed and dropped with the Command.
+  std::map<std::string, OutputWindow, LessThanCharStringStruct> m_OutputWindows;
+  HeldRequests m_HeldChangesRequests;
 
  private:
   // Shutdown steps of the pulse and of a quit request; in app/KalvaneApp.cpp.

@@ -32,6 +32,7 @@ int main(int, char**) {
   if (AppPntr->InitCheck() == B_OK) {
     g_App = AppPntr.get();
     g_App->LoadSaveSettings(true);
+    g_App->LoadRunHistory();
     g_App->UpdateWithNewerModels();
     g_App->Run();
   }

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "app/KalvaneApp.h"
 #include "model/Command.h"
 #include "support/Errors.h"
 
@@ -39,17 +41,22 @@ void Command::AppendLogText(const char* AddText, int32 AddLength) {
     }
   }
 
-  // Memory keeps the earliest text up to the cap. Clients read it as one
-  // string, which would end at a NUL byte, so each NUL becomes "?" there.
+  // Clients read the in-memory logs as strings, which would end at a NUL
+  // byte: there each NUL becomes "?", byte for byte.
+  std::string WithoutNuls;
+  if (memchr(AddText, 0, AddLength) != nullptr) {
+    WithoutNuls.assign(AddText, AddLength);
+    std::replace(WithoutNuls.begin(), WithoutNuls.end(), '\0', kNulStandIn);
+    AddText = WithoutNuls.c_str();
+  }
+
+  if (g_App != nullptr) g_App->LogReceived(*OwnerPntr, AddText, AddLength);
+
+  // Memory keeps the earliest text up to the cap.
   std::string& Log = OwnerPntr->m_LogAccumulated;
   if (static_cast<int64>(Log.size()) + AddLength >= MAX_LOG_LENGTH)
     AddLength = MAX_LOG_LENGTH - static_cast<int32>(Log.size());
-  if (AddLength > 0) {
-    size_t Start = Log.size();
-    Log.append(AddText, AddLength);
-    for (size_t i = Log.find('\0', Start); i != std::string::npos; i = Log.find('\0', i + 1))
-      Log[i] = kNulStandIn;
-  }
+  if (AddLength > 0) Log.append(AddText, AddLength);
 
   OwnerPntr->ChangeHappened(false);
 }

@@ -1,4 +1,5 @@
 // The poll: one step of a Command's run state machine per pulse.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "app/KalvaneApp.h"
 #include "exec/CommandLog.h"
+#include "exec/CronNextStart.h"
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
 
@@ -20,11 +22,13 @@ static void StartChildren(Command& Parent) {
 // Moves a chunk of output into the log; once the output has ended,
 // collects the shell's status.
 static void PollRunning(Command& Running) {
+  Running.KillIfGraceEnded();
   int& ReadEnd = Running.m_PipeStdOutFromChild[0];
   if (ReadEnd != -1) {
     char Buffer[READ_CHUNK_SIZE];
     ssize_t Count = read(ReadEnd, Buffer, sizeof(Buffer));
     if (Count > 0) {
+      Running.m_RunOutputBytes += Count;
       Running.AppendLogText(Buffer, static_cast<int32>(Count));
       return;
     }
@@ -77,12 +81,9 @@ static void PollWaitSubsidiary(Command& Waiting) {
     Waiting.m_LogFile = -1;
   }
   Waiting.m_CommandState = CS_READY_TO_RUN;
+  Waiting.m_KillAt = 0;
+  if (g_App != nullptr) g_App->RunEnded(Waiting);
   Waiting.ChangeHappened(false);
-}
-
-static bool SameMinute(const tm& A, const tm& B) {
-  return A.tm_min == B.tm_min && A.tm_hour == B.tm_hour && A.tm_mday == B.tm_mday &&
-         A.tm_mon == B.tm_mon && A.tm_year == B.tm_year && A.tm_isdst == B.tm_isdst;
 }
 
 static bool NeverStarted(const tm& LastStart) {
@@ -100,7 +101,7 @@ static bool TriggerFired(Command& Ready, const tm* CurrentTime) {
     case TRG_CRON:
       // At most once in a local minute; the repeated hour when daylight
       // saving ends differs in its flag.
-      return CurrentTime != nullptr && !SameMinute(*CurrentTime, Ready.m_LastRunStartTime) &&
+      return CurrentTime != nullptr && !SameLocalMinute(*CurrentTime, Ready.m_LastRunStartTime) &&
              Ready.m_TriggerCronBits.TimeMatches(CurrentTime);
     case TRG_REBOOT:
       return NeverStarted(Ready.m_LastRunStartTime);

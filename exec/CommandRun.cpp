@@ -31,6 +31,10 @@ status_t Command::StartRun(char* ErrorTextPntr, int ErrorTextSize) {
   }
   status_t Code = RunCommand(ErrorTextPntr, ErrorTextSize);
   if (Code != B_OK) return Code;
+  m_StopRequested = false;
+  m_KillAt = 0;
+  m_RunOutputBytes = 0;
+  if (g_App != nullptr) g_App->RunStarted(*this);
 
   // A top-level run opens with a rule; a subsidiary's entry sits inside
   // its ancestor's.
@@ -116,7 +120,20 @@ status_t Command::StopCommand(char* ErrorTextPntr, int ErrorTextSize) {
     if (Code != B_OK) return Code;
   }
   snprintf(ErrorTextPntr, ErrorTextSize, "StopCommand: Unable to stop Command \"%s\".", Name());
+  m_StopRequested = true;
   // No process of its own while it waits for its subsidiaries.
   if (m_ChildProcessID == -1) return B_OK;
   return StopShellGroup(m_ChildProcessID);
+}
+
+void Command::KillAfterGrace(bigtime_t KillAt) {
+  m_KillAt = KillAt;
+  for (Command* ChildPntr : m_CommandChildren)
+    if (ChildPntr->IsSubsidiary()) ChildPntr->KillAfterGrace(KillAt);
+}
+
+void Command::KillIfGraceEnded() {
+  if (m_KillAt == 0 || m_ChildProcessID <= 0 || system_time() < m_KillAt) return;
+  KillShellGroup(m_ChildProcessID);
+  m_KillAt = 0;
 }

@@ -99,6 +99,8 @@ status_t StopShellGroup(pid_t GroupID) {
   return B_OK;
 }
 
+void KillShellGroup(pid_t GroupID) { kill(-GroupID, SIGKILL); }
+
 int32 ExitStatusFromWait(int WaitStatus) {
   if (WIFEXITED(WaitStatus)) return WEXITSTATUS(WaitStatus);
   if (WIFSIGNALED(WaitStatus)) return 128 + WTERMSIG(WaitStatus);

@@ -32,6 +32,10 @@ status_t LaunchShell(const char* CommandLine, int OutputFD, int ErrorFD, pid_t* 
 // status of the failed SIGTERM.
 status_t StopShellGroup(pid_t GroupID);
 
+// Ends the whole process group GroupID at once: SIGKILL, for a group that
+// outlived its time to stop.
+void KillShellGroup(pid_t GroupID);
+
 // The exit code of a normal exit, 128 plus the signal number for a process
 // killed by a signal, from a status that waitpid gave; -1 for any other.
 int32 ExitStatusFromWait(int WaitStatus);

@@ -103,7 +103,7 @@ class Command : public BaseChangeScriptable {
 
   // --- running ----------------------------------------------------------------
   // Defined in exec/CommandRun.cpp (StartRun, RunCommand, StopRun,
-  // StopCommand), exec/CommandPoll.cpp (PollAndUpdate) and
+  // StopCommand, KillAfterGrace, KillIfGraceEnded), exec/CommandPoll.cpp (PollAndUpdate) and
   // exec/CommandLog.cpp (AppendLogText).
   // Starting a run on request: the state checks, RunCommand, the banner and
   // CS_RUNNING. Stopping: the state check and StopCommand. On failure the
@@ -112,6 +112,11 @@ class Command : public BaseChangeScriptable {
   status_t StopRun(char* ErrorTextPntr, int ErrorTextSize);
   status_t RunCommand(char* ErrorTextPntr, int ErrorTextSize);
   status_t StopCommand(char* ErrorTextPntr, int ErrorTextSize);
+  // A stopped run still going at KillAt (system_time) has its process
+  // group, and its subsidiaries', killed by the poll through
+  // KillIfGraceEnded.
+  void KillAfterGrace(bigtime_t KillAt);
+  void KillIfGraceEnded();
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
   // Adds to the log (the ancestor's for a subsidiary); a negative length
@@ -153,5 +158,10 @@ class Command : public BaseChangeScriptable {
   std::string m_Trigger;
   CronBitset m_TriggerCronBits;  // meaningful only for TRG_CRON
   bool m_TriggerNamedCommandHasFinished = false;
+  // The current run: asked to stop; when a stopped run that has not ended
+  // gets SIGKILL (system_time, 0 for never); what its shell printed.
+  bool m_StopRequested = false;
+  bigtime_t m_KillAt = 0;
+  int64 m_RunOutputBytes = 0;
   TriggerTypeEnum m_TriggerType = TRG_MANUAL;
 };

@@ -9,15 +9,15 @@
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
 
+TriggerTypeEnum ClassifyTrigger(const char* Trigger, CronBitset* CronBitsPntr) {
+  if (Trigger[0] == 0) return TRG_MANUAL;
+  if (strcasecmp(Trigger, "@Launch") == 0) return TRG_REBOOT;
+  if (CronBitsPntr->FromString(Trigger) == nullptr) return TRG_CRON;
+  return TRG_NAMED_COMMAND;  // a Command's name, or anything unrecognised
+}
+
 void Command::ParseTriggerString() {
-  if (m_Trigger.empty())
-    m_TriggerType = TRG_MANUAL;
-  else if (strcasecmp(m_Trigger.c_str(), "@Launch") == 0)
-    m_TriggerType = TRG_REBOOT;
-  else if (m_TriggerCronBits.FromString(m_Trigger.c_str()) == nullptr)
-    m_TriggerType = TRG_CRON;
-  else
-    m_TriggerType = TRG_NAMED_COMMAND;  // a Command's name, or anything unrecognised
+  m_TriggerType = ClassifyTrigger(m_Trigger.c_str(), &m_TriggerCronBits);
 }
 
 void Command::AncestryReset() {

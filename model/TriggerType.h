@@ -8,3 +8,9 @@ enum TriggerTypeEnum {
   TRG_MANUAL,         // empty: only when asked to run
   TRG_MAX
 };
+
+class CronBitset;
+
+// What kind of Trigger the text is; a cron one leaves its parsed form in
+// *CronBitsPntr.
+TriggerTypeEnum ClassifyTrigger(const char* Trigger, CronBitset* CronBitsPntr);

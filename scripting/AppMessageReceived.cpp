@@ -1,10 +1,12 @@
 // The application's answer to a scripting request for one of its own
-// properties: Serial, Command, Model and UserTempDir.
+// properties: Serial, Command, Model and UserTempDir, then those of the
+// status suite.
 
 #include "app/KalvaneApp.h"
 #include "scripting/AppScriptingOperations.h"
 #include "scripting/PropertyTables.h"
 #include "scripting/ScriptingRequest.h"
+#include "scripting/StatusSuite.h"
 
 namespace {
 
@@ -67,9 +69,13 @@ void DispatchAppProperty(KalvaneApp* AppPntr, ScriptingRequest& Request) {
 void KalvaneApp::MessageReceived(BMessage* MessagePntr) {
   // A request without specifiers, or for a property of no row, is the
   // platform's.
-  if (!AnswerScriptingRequest(
-          MessagePntr, g_AppScriptingPropertyList, nullptr,
-          "of the QORVKalvane Application level object",
+  const char* const Description = "of the QORVKalvane Application level object";
+  if (AnswerScriptingRequest(
+          MessagePntr, g_AppScriptingPropertyList, nullptr, Description,
           [this](ScriptingRequest& Request) { DispatchAppProperty(this, Request); }))
+    return;
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_StatusAppPropertyList, nullptr, Description,
+          [this](ScriptingRequest& Request) { DispatchAppStatusProperty(this, Request); }))
     BApplication::MessageReceived(MessagePntr);
 }

@@ -101,6 +101,7 @@ void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   g_App->InternalRemoveCommand(CommandPntr);
   CommandPntr->SetName(NewNameCopy.c_str());
   g_App->InternalAddCommand(CommandPntr);
+  g_App->CommandRenamed(OldName, CommandPntr->Name());
   CommandPntr->ChangeHappened(true);
 
   Request.Succeed();
@@ -135,6 +136,7 @@ void CommandScriptDelete(Command* CommandPntr, ScriptingRequest& Request) {
   // A subsidiary's paths are its family's, which stay.
   for (const StockFile& File : OwnStockFiles(CommandPntr)) trash(File.Path.c_str());
   g_App->InternalRemoveCommand(CommandPntr);
+  g_App->CommandDeleted(CommandPntr->Name());
   delete CommandPntr;
   g_App->ChangeHappened(true);
   Request.Succeed();
@@ -241,8 +243,11 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
     g_App->InternalAddCommand(RestoredPntr);
     RestoredPntr->SetStateRecursive(CS_READY_TO_RUN);
     RestoredPntr->ChangeHappened(true);
-    // A rename during the edit moved the files: they go back with the name.
+    // A rename during the edit moved the files and the run records: they
+    // go back with the name.
     MoveStockFiles(EditedFiles, OwnStockFiles(RestoredPntr), RestoredPntr->Name(), Request);
+    if (strcmp(CommandPntr->Name(), RestoredPntr->Name()) != 0)
+      g_App->CommandRenamed(CommandPntr->Name(), RestoredPntr->Name());
   } else {
     g_App->ChangeHappened(true);
   }

@@ -4,6 +4,7 @@
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
 #include "scripting/PropertyTables.h"
+#include "scripting/StatusSuite.h"
 
 namespace {
 
@@ -37,8 +38,12 @@ void DispatchCommandProperty(Command* CommandPntr, ScriptingRequest& Request) {
 
 void Command::MessageReceived(BMessage* MessagePntr) {
   std::string Description = "of the Command object named \"" + std::string(Name()) + "\".";
-  if (!AnswerScriptingRequest(
+  if (AnswerScriptingRequest(
           MessagePntr, g_CommandScriptingPropertyList, g_PropertyNames[PN_COMMAND], Description,
           [this](ScriptingRequest& Request) { DispatchCommandProperty(this, Request); }))
+    return;
+  if (!AnswerScriptingRequest(
+          MessagePntr, g_StatusCommandPropertyList, nullptr, Description,
+          [this](ScriptingRequest& Request) { DispatchCommandStatusProperty(this, Request); }))
     BaseChangeScriptable::MessageReceived(MessagePntr);
 }

@@ -6,6 +6,7 @@
 #include "cmdline/FixedMagicWords.h"
 #include "model/Command.h"
 #include "scripting/CommandScripting.h"
+#include "scripting/StatusSuite.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void CommandScriptRun(Command* CommandPntr, ScriptingRequest& Request) {
   if (Request.What == B_EXECUTE_PROPERTY) {
     Request.ErrorCode = CommandPntr->StartRun(Request.ErrorText, int(Request.ErrorTextSize));
   } else if (Request.What == B_DELETE_PROPERTY) {
-    Request.ErrorCode = CommandPntr->StopRun(Request.ErrorText, int(Request.ErrorTextSize));
+    StopRunWithGrace(CommandPntr, Request);
   } else if (Request.IsDirect(B_GET_PROPERTY)) {
     Request.ReplyPntr->AddBool("result", CommandPntr->IsRunningOrWaiting());
     Request.ReplyPntr->AddBool("waiting", CommandPntr->m_CommandState == CS_WAIT_SUBSIDIARY);

@@ -3,9 +3,10 @@
 #include <strings.h>
 
 const char* const g_PropertyNames[PN_MAX] = {
-    "Children",   "Command",       "CommandLine", "Disable",  "Duplicate",   "Edit", "Field",
-    "Log",        "LogFileEnable", "Model",       "Name",     "Paths",       "Run",  "Serial",
-    "Subsidiary", "Template",      "Trigger",     "UserData", "UserTempDir", "Value"};
+    "Children",   "Command",       "CommandLine", "Disable",  "Duplicate",   "Edit",  "Field",
+    "Log",        "LogFileEnable", "Model",       "Name",     "Paths",       "Run",   "Serial",
+    "Subsidiary", "Template",      "Trigger",     "UserData", "UserTempDir", "Value", "Changes",
+    "History",    "NextStarts",    "Output",      "Status"};
 
 PropertyNumbersEnum PropertyNumberOf(const char* PropertyNamePntr) {
   if (PropertyNamePntr == nullptr) return PN_MAX;

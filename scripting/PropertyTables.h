@@ -27,6 +27,13 @@ enum PropertyNumbersEnum {
   PN_USER_DATA,
   PN_USER_TEMP_DIR,
   PN_VALUE,
+  // The status suite's, numbered after the original ones so that those
+  // keep their numbers.
+  PN_CHANGES,
+  PN_HISTORY,
+  PN_NEXT_STARTS,
+  PN_OUTPUT,
+  PN_STATUS,
   PN_MAX
 };
 
@@ -43,6 +50,12 @@ extern const property_info g_AppScriptingPropertyList[];       // 11 rows
 extern const property_info g_CommandScriptingPropertyList[];   // 28 rows
 extern const property_info g_FieldScriptingPropertyList[];     // 6 rows
 extern const property_info g_UserDataScriptingPropertyList[];  // 4 rows
+
+// The status suite, answered by every Command and by the application after
+// their original suites.
+extern const char* const g_StatusSuiteName;                // "suite/x-vnd.kalvane.status"
+extern const property_info g_StatusCommandPropertyList[];  // 4 rows
+extern const property_info g_StatusAppPropertyList[];      // 3 rows
 
 // True when some row of the table is named PropertyName (letter case
 // ignored) and lists SpecificationKind among its specifiers. The scripting

@@ -160,7 +160,8 @@ BHandler* KalvaneApp::ResolveSpecifier(BMessage* MessagePntr, int32 Index,
     return ResolveSubObject(MessagePntr, m_CommandMap, SpecifierMsgPntr, SpecificationKind,
                             PropertyNamePntr, {"KalvaneApp", nullptr});
   if (Index == 0 &&
-      IsItOurScriptingCommand(g_AppScriptingPropertyList, PropertyNamePntr, SpecificationKind))
+      (IsItOurScriptingCommand(g_AppScriptingPropertyList, PropertyNamePntr, SpecificationKind) ||
+       IsItOurScriptingCommand(g_StatusAppPropertyList, PropertyNamePntr, SpecificationKind)))
     return this;
   return BApplication::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr, SpecificationKind,
                                         PropertyNamePntr);
@@ -172,7 +173,9 @@ BHandler* Command::ResolveSpecifier(BMessage* MessagePntr, int32 Index, BMessage
     return ResolveSubObject(MessagePntr, m_FieldMap, SpecifierMsgPntr, SpecificationKind,
                             PropertyNamePntr, {"Command", Name()});
   if (Index == 0 &&
-      IsItOurScriptingCommand(g_CommandScriptingPropertyList, PropertyNamePntr, SpecificationKind))
+      (IsItOurScriptingCommand(g_CommandScriptingPropertyList, PropertyNamePntr,
+                               SpecificationKind) ||
+       IsItOurScriptingCommand(g_StatusCommandPropertyList, PropertyNamePntr, SpecificationKind)))
     return this;
   return BaseChangeScriptable::ResolveSpecifier(MessagePntr, Index, SpecifierMsgPntr,
                                                 SpecificationKind, PropertyNamePntr);

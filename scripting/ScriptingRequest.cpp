@@ -113,8 +113,8 @@ bool AnswerScriptingRequest(BMessage* MessagePntr, const property_info* Table,
   // 3. The operation; the object may be gone afterwards.
   Dispatch(Request);
 
-  // 4. The answer.
-  SendScriptingReply(Request);
+  // 4. The answer, unless the operation keeps the request to answer later.
+  if (!Request.Held) SendScriptingReply(Request);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // How every scriptable object answers a request for one of its own
 // properties: the request is read and matched against the object's table,
 // the generic unsupported-operation failure is preset, the object's
-// dispatch runs the operation, and exactly one reply goes back.
+// dispatch runs the operation, and exactly one reply goes back (now, or
+// later by whoever held the request).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,9 @@ struct ScriptingRequest {
   status_t ErrorCode;                // B_OK once an operation succeeded
   char* ErrorText;                   // the failure text
   size_t ErrorTextSize;
+  // Set by an operation that kept the request to answer it later itself:
+  // no reply goes back now.
+  bool Held = false;
 
   bool IsDirect(uint32 WantedWhat) const {
     return What == WantedWhat && SpecificationKind == B_DIRECT_SPECIFIER;

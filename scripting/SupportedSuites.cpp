@@ -1,6 +1,7 @@
 // The suite queries: each class adds its suite name and its property table
 // (flattened) and then asks its parent class, so that a Command lists its
-// own suite, then the UserData suite, then the platform handler's.
+// own suite, then the UserData suite, then the platform handler's. The
+// application and a Command list the status suite after all of those.
 
 #include "app/KalvaneApp.h"
 #include "app/PropertyInfo.h"
@@ -12,15 +13,17 @@
 status_t KalvaneApp::GetSupportedSuites(BMessage* MessagePntr) {
   status_t Status =
       add_suite(MessagePntr, "suite/vnd.hollins.kalvane.application", g_AppScriptingPropertyList);
+  if (Status == B_OK) Status = BApplication::GetSupportedSuites(MessagePntr);
   if (Status != B_OK) return Status;
-  return BApplication::GetSupportedSuites(MessagePntr);
+  return add_suite(MessagePntr, g_StatusSuiteName, g_StatusAppPropertyList);
 }
 
 status_t Command::GetSupportedSuites(BMessage* MessagePntr) {
   status_t Status =
       add_suite(MessagePntr, "suite/vnd.hollins.kalvane.command", g_CommandScriptingPropertyList);
+  if (Status == B_OK) Status = BaseChangeScriptable::GetSupportedSuites(MessagePntr);
   if (Status != B_OK) return Status;
-  return BaseChangeScriptable::GetSupportedSuites(MessagePntr);
+  return add_suite(MessagePntr, g_StatusSuiteName, g_StatusCommandPropertyList);
 }
 
 status_t Field::GetSupportedSuites(BMessage* MessagePntr) {

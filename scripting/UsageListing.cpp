@@ -69,6 +69,20 @@ void PrintOperation(std::ostream& OutputStream, const property_info& Row) {
   OutputStream << std::endl;
 }
 
+// The status suite, after the four original sections: the application's
+// rows, then a Command's.
+void PrintStatusSuite(std::ostream& OutputStream, int WrapWidth) {
+  OutputStream << "\nScripting operations for " << g_StatusSuiteName << ":" << std::endl
+               << std::endl;
+  for (const property_info* Table : {g_StatusAppPropertyList, g_StatusCommandPropertyList}) {
+    for (const property_info* RowPntr = Table; RowPntr->name != nullptr; RowPntr++) {
+      PrintOperation(OutputStream, *RowPntr);
+      WrapTextToStream(OutputStream, RowPntr->usage, WrapWidth);
+      OutputStream << std::endl;
+    }
+  }
+}
+
 }  // namespace
 
 void WrapTextToStream(std::ostream& OutputStream, const char* TextPntr, const int LineLength) {
@@ -116,6 +130,7 @@ void PrintUsage(std::ostream& OutputStream, int WrapWidth, bool ListCommands) {
       OutputStream << std::endl;
     }
   }
+  PrintStatusSuite(OutputStream, WrapWidth);
 }
 
 std::ostream& PrintUsage(std::ostream& OutputStream) {

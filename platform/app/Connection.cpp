@@ -33,6 +33,11 @@ class RequestReplyTarget : public BReplyTarget {
     return Answer(reply, timeout);
   }
 
+  bool IsGone() const override {
+    std::shared_ptr<Connection> connection = m_Connection.lock();
+    return connection == nullptr || connection->IsClosed();
+  }
+
  private:
   status_t Answer(const BMessage& reply, bigtime_t timeout) {
     m_Replied = true;

@@ -19,6 +19,9 @@ class BReplyTarget {
  public:
   virtual ~BReplyTarget() = default;
   virtual status_t DeliverReply(const BMessage& reply, bigtime_t timeout) = 0;
+  // Whoever waits for the reply can no longer take it (a client that went
+  // away), so a reply held back for later need not be kept.
+  virtual bool IsGone() const { return false; }
 };
 
 class BMessage {

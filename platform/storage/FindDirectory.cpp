@@ -40,6 +40,9 @@ status_t find_directory(directory_which which, std::string* path, bool createIt,
     case B_USER_ADDONS_DIRECTORY:
       Status = find_user_data_home(&Found);
       break;
+    case B_USER_VAR_DIRECTORY:
+      Status = find_user_state_home(&Found);
+      break;
     case B_BEOS_ADDONS_DIRECTORY:
       Found = InstallDataDirectory();
       break;

@@ -11,6 +11,7 @@ enum directory_which {
   B_BEOS_ADDONS_DIRECTORY,    // the install's data directory: share/ beside
                               // the program's folder, else the configured one
   B_COMMON_TEMP_DIRECTORY,    // $TMPDIR, else /tmp
+  B_USER_VAR_DIRECTORY,       // $XDG_STATE_HOME, else $HOME/.local/state
   B_TRASH_DIRECTORY,          // the Trash files/ folder serving volumePath
 };
 

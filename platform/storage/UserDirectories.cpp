@@ -52,3 +52,7 @@ status_t find_user_config_home(std::string* path) {
 status_t find_user_data_home(std::string* path) {
   return UserDirectory("XDG_DATA_HOME", ".local/share", path);
 }
+
+status_t find_user_state_home(std::string* path) {
+  return UserDirectory("XDG_STATE_HOME", ".local/state", path);
+}

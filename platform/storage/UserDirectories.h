@@ -12,3 +12,6 @@ status_t find_user_config_home(std::string* path);
 
 // $XDG_DATA_HOME, else $HOME/.local/share. Nothing is made.
 status_t find_user_data_home(std::string* path);
+
+// $XDG_STATE_HOME, else $HOME/.local/state. Nothing is made.
+status_t find_user_state_home(std::string* path);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ExecFixture.h"
+#include "exec/OutputWindow.h"
 #include "support/Program.h"
 
 class CommandRunTest : public ExecFixture {
@@ -299,6 +300,10 @@ TEST_F(CommandRunTest, NulBytesReadAsQuestionMarksInMemoryAndStayInTheLogFile) {
   EXPECT_EQ(Log.find('\0'), std::string::npos);
   EXPECT_NE(Log.find("\na?b?Command \"Binary\" finished on "), std::string::npos) << Log;
   EXPECT_NE(Log.find("It provided an exit code of 3"), std::string::npos) << Log;
+  const OutputWindow* Window = m_App->FindOutputWindow("Binary");
+  ASSERT_NE(Window, nullptr);
+  int64 First = 0;
+  EXPECT_EQ(Window->Read(Window->Oldest(), &First).find('\0'), std::string::npos);
   EXPECT_NE(ReadFile(LogDirectory() + "/Binary").find(std::string("\na\0b\0Command", 12)),
             std::string::npos);
 }

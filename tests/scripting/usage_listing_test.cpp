@@ -87,7 +87,7 @@ std::vector<std::vector<std::string>> OperationLines(const std::vector<std::stri
   return Sections;
 }
 
-TEST(PrintUsage, ListsEveryOperationOfTheFourSuitesInOrder) {
+TEST(PrintUsage, ListsEveryOperationOfTheFourSuitesInOrderThenTheStatusSuite) {
   std::vector<std::string> AllLines = Lines(Listing());
   std::vector<std::vector<std::string>> Expected = {
       {"Get Serial", "Count Command", "Create Command", "N/A Command", "Get Model", "Count Model",
@@ -124,9 +124,11 @@ TEST(PrintUsage, ListsEveryOperationOfTheFourSuitesInOrder) {
       {"Get Name", "Set Name NewValue", "Get Serial", "Delete Field", "Get Value",
        "Set Value NewValue"},
       {"Set UserData NewValue", "Delete UserData", "Count UserData", "Get UserData"},
+      {"Get Status", "Get Changes", "Get NextStarts", "Get Status", "Get History", "Get Output",
+       "Delete Run"},
   };
   std::vector<std::vector<std::string>> Sections = OperationLines(AllLines);
-  ASSERT_EQ(Sections.size(), 4u);
+  ASSERT_EQ(Sections.size(), 5u);
   EXPECT_EQ(Sections[0].size(), 11u);
   EXPECT_EQ(Sections[1].size(), 28u);
   EXPECT_EQ(Sections[2].size(), 6u);

@@ -89,8 +89,10 @@ class APerson(unittest.TestCase):
         self.find("#crontab-line").send_keys("30 2 * * Mon-Fri")
         self.assertEqual(self.find("#trigger-text").get_attribute("value"), "Mon-Fri * * 2 30")
         self.assertEqual(self.find("#cron-3").get_attribute("value"), "2")
-        self.text_in("#trigger-preview", "02:30, on Mon-Fri")
-        self.text_in("#next-starts", "")
+        # The preview shows kalvane's own reading of the text, which spells
+        # the days out.
+        self.text_in("#trigger-preview", "02:30, on Monday-Friday")
+        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#next-starts li")), 5)
         self.find("#save-trigger").click()
         self.text_in("#trigger-words", "02:30, on Mon-Fri")
 

@@ -1,0 +1,358 @@
+#include "exec/RunHistory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "storage/CreateDirectory.h"
+#include "support/Errors.h"
+
+namespace {
+
+const char MAGIC[] = "QKHIST01";
+const size_t MAGIC_SIZE = 8;
+const size_t RUN_SIZE = 8 + 8 + 8 + 4 + 1;
+// No record is larger than a full run list of the longest name.
+const uint32 MAX_RECORD_SIZE = 1 + 2 + 65535 + 4 + HISTORY_RUNS_KEPT * RUN_SIZE;
+
+// --- little-endian fields ----------------------------------------------------
+
+void PutUnsigned(std::string& Out, uint64_t Value, int Bytes) {
+  for (int Index = 0; Index < Bytes; Index++) Out += char((Value >> (8 * Index)) & 0xff);
+}
+
+void PutName(std::string& Out, const std::string& Name) {
+  PutUnsigned(Out, Name.size(), 2);
+  Out += Name;
+}
+
+void PutRun(std::string& Out, const RunRecord& Run) {
+  PutUnsigned(Out, uint64_t(Run.Started), 8);
+  PutUnsigned(Out, uint64_t(Run.Finished), 8);
+  PutUnsigned(Out, uint64_t(Run.Bytes), 8);
+  PutUnsigned(Out, uint32_t(Run.ExitCode), 4);
+  PutUnsigned(Out, Run.Stopped ? 1 : 0, 1);
+}
+
+// Reads fields from a record's data; any read past its end sets Bad.
+struct FieldReader {
+  const unsigned char* Next;
+  const unsigned char* End;
+  bool Bad = false;
+
+  uint64_t Unsigned(int Bytes) {
+    if (End - Next < Bytes) {
+      Bad = true;
+      return 0;
+    }
+    uint64_t Value = 0;
+    for (int Index = 0; Index < Bytes; Index++) Value |= uint64_t(Next[Index]) << (8 * Index);
+    Next += Bytes;
+    return Value;
+  }
+  std::string Name() {
+    size_t Length = Unsigned(2);
+    if (Bad || Length == 0 || size_t(End - Next) < Length) {
+      Bad = true;
+      return std::string();
+    }
+    std::string Text(reinterpret_cast<const char*>(Next), Length);
+    Next += Length;
+    return Text;
+  }
+  RunRecord Run() {
+    RunRecord Record;
+    Record.Started = int64(Unsigned(8));
+    Record.Finished = int64(Unsigned(8));
+    Record.Bytes = int64(Unsigned(8));
+    Record.ExitCode = int32(uint32_t(Unsigned(4)));
+    Record.Stopped = Unsigned(1) != 0;
+    return Record;
+  }
+  bool AtEnd() const { return !Bad && Next == End; }
+};
+
+bool ReadWholeFile(const std::string& Path, std::string* Bytes, status_t* Status) {
+  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) {
+    *Status = StatusFromErrno(errno);
+    return false;
+  }
+  struct stat Info;
+  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) Bytes->reserve(size_t(Info.st_size));
+  char Chunk[1 << 16];
+  ssize_t Got;
+  while ((Got = read(Fd, Chunk, sizeof Chunk)) > 0) Bytes->append(Chunk, size_t(Got));
+  *Status = Got < 0 ? StatusFromErrno(errno) : B_OK;
+  close(Fd);
+  return Got == 0;
+}
+
+bool WriteAll(int Fd, const std::string& Bytes) {
+  size_t Done = 0;
+  while (Done < Bytes.size()) {
+    ssize_t Wrote = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Wrote < 0 && errno == EINTR) continue;
+    if (Wrote <= 0) return false;
+    Done += size_t(Wrote);
+  }
+  return true;
+}
+
+std::string Record(char Kind, const std::string& Data) {
+  std::string Bytes;
+  PutUnsigned(Bytes, Data.size() + 1, 4);
+  Bytes += Kind;
+  Bytes += Data;
+  return Bytes;
+}
+
+std::string ParentFolder(const std::string& Path) {
+  size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos || Slash == 0 ? std::string("/") : Path.substr(0, Slash);
+}
+
+}  // namespace
+
+RunHistory::~RunHistory() {
+  if (m_Fd >= 0) close(m_Fd);
+}
+
+// --- reading -----------------------------------------------------------------
+
+void RunHistory::Load(const std::string& Path) {
+  m_Path = Path;
+  m_Runs.clear();
+  std::string Bytes;
+  status_t Status = B_OK;
+  if (!ReadWholeFile(Path, &Bytes, &Status)) {
+    if (Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
+    m_FileSize = 0;
+    OpenForAppending();
+    return;
+  }
+  size_t GoodEnd = 0;
+  if (!ReadRecords(Bytes, &GoodEnd)) {
+    fprintf(stderr,
+            "The run history \"%s\" is damaged from byte %zu on; its last %zu bytes are "
+            "skipped and the file is written anew.\n",
+            Path.c_str(), GoodEnd, Bytes.size() - GoodEnd);
+    m_Damaged = true;
+  }
+  m_FileSize = int64(Bytes.size());
+  // Open from the start, so that runs cost one write each and no open.
+  OpenForAppending();
+  int64 Compacted = 0;
+  for (const auto& [Name, Runs] : m_Runs)
+    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs.size() * RUN_SIZE);
+  m_RewriteAt = std::max(HISTORY_COMPACTION_MINIMUM, 2 * Compacted);
+}
+
+bool RunHistory::ReadRecords(const std::string& Bytes, size_t* GoodEnd) {
+  if (Bytes.size() < MAGIC_SIZE || memcmp(Bytes.data(), MAGIC, MAGIC_SIZE) != 0) return false;
+  size_t Position = MAGIC_SIZE;
+  *GoodEnd = Position;
+  while (Position < Bytes.size()) {
+    if (Bytes.size() - Position < 5) return false;
+    uint32 Length = 0;
+    for (int Index = 0; Index < 4; Index++)
+      Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
+    if (Length < 1 || Length > MAX_RECORD_SIZE || Bytes.size() - Position - 4 < Length)
+      return false;
+    const char* Data = Bytes.data() + Position + 5;
+    if (!ApplyRecord(Bytes[Position + 4], Data, Length - 1)) return false;
+    Position += 4 + Length;
+    *GoodEnd = Position;
+  }
+  return true;
+}
+
+bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
+  FieldReader Reader{reinterpret_cast<const unsigned char*>(Data),
+                     reinterpret_cast<const unsigned char*>(Data) + Size};
+  std::string Name = Reader.Name();
+  switch (Kind) {
+    case 'R': {
+      uint64_t Count = Reader.Unsigned(4);
+      if (Reader.Bad || Count > HISTORY_RUNS_KEPT) return false;
+      std::vector<RunRecord> Runs;
+      Runs.reserve(size_t(Count));
+      for (uint64_t Index = 0; Index < Count && !Reader.Bad; Index++) Runs.push_back(Reader.Run());
+      if (!Reader.AtEnd()) return false;
+      m_Runs.emplace_hint(m_Runs.end(), std::move(Name), std::move(Runs));
+      return true;
+    }
+    case 'S': {
+      RunRecord Run;
+      Run.Started = int64(Reader.Unsigned(8));
+      if (!Reader.AtEnd()) return false;
+      std::vector<RunRecord>& Runs = m_Runs[Name];
+      Runs.push_back(Run);
+      if (Runs.size() > HISTORY_RUNS_KEPT) Runs.erase(Runs.begin());
+      return true;
+    }
+    case 'E': {
+      RunRecord Ended = Reader.Run();
+      if (!Reader.AtEnd()) return false;
+      auto Found = m_Runs.find(Name);
+      if (Found != m_Runs.end() && !Found->second.empty() && Found->second.back().Finished == 0) {
+        RunRecord& Run = Found->second.back();
+        Run.Finished = Ended.Finished;
+        Run.Bytes = Ended.Bytes;
+        Run.ExitCode = Ended.ExitCode;
+        Run.Stopped = Ended.Stopped;
+      }
+      return true;
+    }
+    case 'N': {
+      std::string NewName = Reader.Name();
+      if (!Reader.AtEnd()) return false;
+      auto Found = m_Runs.find(Name);
+      if (Found == m_Runs.end()) return true;
+      std::vector<RunRecord> Runs = std::move(Found->second);
+      m_Runs.erase(Found);
+      m_Runs[NewName] = std::move(Runs);
+      return true;
+    }
+    case 'D':
+      if (!Reader.AtEnd()) return false;
+      m_Runs.erase(Name);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- changes -------------------------------------------------------------------
+
+void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) {
+  std::string Data;
+  PutName(Data, Name);
+  PutUnsigned(Data, uint64_t(Started), 8);
+  ApplyRecord('S', Data.data(), Data.size());
+  m_Runs[Name].back().From = From;
+  Append('S', Data);
+}
+
+void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
+                          int64 Bytes, int64 To) {
+  auto Found = m_Runs.find(Name);
+  if (Found == m_Runs.end() || Found->second.empty() || Found->second.back().Finished != 0) return;
+  RunRecord Ended = Found->second.back();
+  Ended.Finished = Finished;
+  Ended.Bytes = Bytes;
+  Ended.ExitCode = ExitCode;
+  Ended.Stopped = Stopped;
+  std::string Data;
+  PutName(Data, Name);
+  PutRun(Data, Ended);
+  ApplyRecord('E', Data.data(), Data.size());
+  Found->second.back().To = To;
+  Append('E', Data);
+}
+
+void RunHistory::Renamed(const std::string& OldName, const std::string& NewName) {
+  if (m_Runs.find(OldName) == m_Runs.end()) return;
+  std::string Data;
+  PutName(Data, OldName);
+  PutName(Data, NewName);
+  ApplyRecord('N', Data.data(), Data.size());
+  Append('N', Data);
+}
+
+void RunHistory::Forget(const std::string& Name) {
+  if (m_Runs.erase(Name) == 0) return;
+  std::string Data;
+  PutName(Data, Name);
+  Append('D', Data);
+}
+
+void RunHistory::KeepOnly(const std::function<bool(const std::string&)>& Exists) {
+  std::erase_if(m_Runs, [&](const auto& Entry) { return !Exists(Entry.first); });
+}
+
+const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {
+  auto Found = m_Runs.find(Name);
+  return Found == m_Runs.end() ? nullptr : &Found->second;
+}
+
+// --- the file --------------------------------------------------------------------
+
+void RunHistory::Append(char Kind, const std::string& Data) {
+  if (m_Path.empty()) return;
+  if (m_Damaged || m_FileSize >= m_RewriteAt) {
+    Rewrite();
+    return;
+  }
+  if (!OpenForAppending()) return;
+  std::string Bytes = Record(Kind, Data);
+  if (m_FileSize == 0) Bytes.insert(0, MAGIC, MAGIC_SIZE);
+  // One write: the record lands whole or, cut short, as a tail the next
+  // load skips.
+  if (!WriteAll(m_Fd, Bytes)) {
+    NoteTrouble("could not be written", StatusFromErrno(errno));
+    close(m_Fd);
+    m_Fd = -1;
+    m_Damaged = true;
+    return;
+  }
+  m_TroubleNoted = false;
+  m_FileSize += int64(Bytes.size());
+}
+
+bool RunHistory::OpenForAppending() {
+  if (m_Fd >= 0) return true;
+  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
+  if (Status == B_OK) {
+    m_Fd = open(m_Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (m_Fd < 0) Status = StatusFromErrno(errno);
+  }
+  if (m_Fd < 0) NoteTrouble("could not be opened", Status);
+  return m_Fd >= 0;
+}
+
+// Writes the whole history anew beside the file, then puts it in its place.
+void RunHistory::Rewrite() {
+  std::string Bytes(MAGIC, MAGIC_SIZE);
+  for (const auto& [Name, Runs] : m_Runs) {
+    std::string Data;
+    PutName(Data, Name);
+    PutUnsigned(Data, Runs.size(), 4);
+    for (const RunRecord& Run : Runs) PutRun(Data, Run);
+    Bytes += Record('R', Data);
+  }
+  if (m_Fd >= 0) close(m_Fd);
+  m_Fd = -1;
+  std::string NewPath = m_Path + ".new";
+  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
+  int Fd = Status == B_OK ? open(NewPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                          : -1;
+  if (Fd < 0 && Status == B_OK) Status = StatusFromErrno(errno);
+  bool Written = Fd >= 0 && WriteAll(Fd, Bytes) && fsync(Fd) == 0;
+  if (Fd >= 0 && !Written) Status = StatusFromErrno(errno);
+  if (Fd >= 0) close(Fd);
+  if (Written && rename(NewPath.c_str(), m_Path.c_str()) != 0) {
+    Status = StatusFromErrno(errno);
+    Written = false;
+  }
+  if (!Written) {
+    unlink(NewPath.c_str());
+    NoteTrouble("could not be written anew", Status);
+    return;
+  }
+  m_TroubleNoted = false;
+  m_Damaged = false;
+  m_FileSize = int64(Bytes.size());
+  m_RewriteAt = std::max(HISTORY_COMPACTION_MINIMUM, 2 * m_FileSize);
+}
+
+void RunHistory::NoteTrouble(const std::string& What, status_t Status) {
+  if (m_TroubleNoted) return;
+  m_TroubleNoted = true;
+  fprintf(stderr, "The run history \"%s\" %s: %s.\n", m_Path.c_str(), What.c_str(),
+          StatusText(Status).c_str());
+}

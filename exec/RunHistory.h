@@ -1,0 +1,84 @@
+// RunHistory: the last runs of every Command, kept across restarts in one
+// file that only ever grows by appending a record when a run starts or
+// ends (one write each, no sync), and that is rewritten compactly once it
+// has grown past a bound. A damaged or truncated part of the file is
+// skipped with one line on standard error and left out of the next
+// rewrite.
+//
+// The file: the 8 bytes "QKHIST01", then records, each a little-endian
+// uint32 length of what follows, one kind byte and its data. A name is a
+// uint16 length and its bytes; a run is started (int64), finished (int64,
+// 0 while it runs), bytes (int64), exit code (int32) and stopped (uint8).
+//   'R' name, uint32 count, count runs oldest first   (written by a rewrite)
+//   'S' name, started                                 (a run started)
+//   'E' name, the run as it ended                    (its newest run ended)
+//   'N' old name, new name                            (a rename)
+//   'D' name                                          (a deleted Command)
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/LessThanCharStringStruct.h"
+#include "support/SupportDefs.h"
+
+constexpr size_t HISTORY_RUNS_KEPT = 100;
+// The file is rewritten when it passes twice its size after the last
+// rewrite, and never below this.
+constexpr int64 HISTORY_COMPACTION_MINIMUM = 4 * 1024 * 1024;
+
+struct RunRecord {
+  int64 Started = 0;
+  int64 Finished = 0;  // 0: still running, or the application ended first
+  int64 Bytes = 0;     // what the shell printed
+  int32 ExitCode = 0;
+  bool Stopped = false;
+  // Offsets into the Command's Output window; -1 for the runs of earlier
+  // sessions, whose window is gone.
+  int64 From = -1;
+  int64 To = -1;
+};
+
+class RunHistory {
+ public:
+  RunHistory() = default;
+  ~RunHistory();
+  RunHistory(const RunHistory&) = delete;
+  RunHistory& operator=(const RunHistory&) = delete;
+
+  // Reads the file at Path (none yet: an empty history); the records of
+  // later changes are appended to it, its folder made when first needed.
+  void Load(const std::string& Path);
+
+  void RunStarted(const std::string& Name, int64 Started, int64 From);
+  // Ends the Command's newest run, when it is still running.
+  void RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
+                int64 Bytes, int64 To);
+  void Renamed(const std::string& OldName, const std::string& NewName);
+  void Forget(const std::string& Name);
+  // Drops the Commands for which Exists says false (after loading).
+  void KeepOnly(const std::function<bool(const std::string&)>& Exists);
+
+  // The Command's runs, oldest first; null when it has none.
+  const std::vector<RunRecord>* Runs(const std::string& Name) const;
+  int64 FileSize() const { return m_FileSize; }
+
+ private:
+  bool ReadRecords(const std::string& Bytes, size_t* GoodEnd);
+  bool ApplyRecord(char Kind, const char* Data, size_t Size);
+  void Append(char Kind, const std::string& Data);
+  bool OpenForAppending();
+  void Rewrite();
+  void NoteTrouble(const std::string& What, status_t Status);
+
+  typedef std::map<std::string, std::vector<RunRecord>, LessThanCharStringStruct> RunMap;
+  RunMap m_Runs;
+  std::string m_Path;
+  int m_Fd = -1;
+  int64 m_FileSize = 0;
+  int64 m_RewriteAt = HISTORY_COMPACTION_MINIMUM;
+  bool m_Damaged = false;       // the file holds a bad part: rewrite before appending
+  bool m_TroubleNoted = false;  // a failing write was reported; quiet until one works
+};

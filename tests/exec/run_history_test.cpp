@@ -1,0 +1,177 @@
+#include "exec/RunHistory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunHistoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char Template[] = "/tmp/kalvane-history-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    m_Folder = Template;
+    m_Path = m_Folder + "/QORVKalvane/History";
+  }
+  void TearDown() override { std::system(("rm -rf '" + m_Folder + "'").c_str()); }
+
+  std::string FileBytes() const {
+    std::ifstream In(m_Path, std::ios::binary);
+    std::stringstream Bytes;
+    Bytes << In.rdbuf();
+    return Bytes.str();
+  }
+  void SetFileBytes(const std::string& Bytes) const {
+    std::ofstream(m_Path, std::ios::binary | std::ios::trunc) << Bytes;
+  }
+
+  // "started-finished:exit" of each run, oldest first; "s" marks a stop.
+  static std::string Summary(const RunHistory& History, const std::string& Name) {
+    const std::vector<RunRecord>* Runs = History.Runs(Name);
+    if (Runs == nullptr) return "none";
+    std::string Text;
+    for (const RunRecord& Run : *Runs) {
+      if (!Text.empty()) Text += " ";
+      Text += std::to_string(Run.Started) + "-" + std::to_string(Run.Finished) + ":" +
+              std::to_string(Run.ExitCode) + (Run.Stopped ? "s" : "");
+    }
+    return Text;
+  }
+
+  std::string m_Folder;
+  std::string m_Path;
+};
+
+TEST_F(RunHistoryTest, SurvivesARestartFollowingRenamesAndDeletions) {
+  {
+    RunHistory History;
+    History.Load(m_Path);
+    History.RunStarted("Backup", 100, 0);
+    History.RunEnded("Backup", 160, 3, false, 42, 500);
+    History.RunStarted("Backup", 200, 500);
+    History.RunEnded("Backup", 205, 143, true, 0, 700);
+    History.RunStarted("Sync", 300, 0);
+    History.RunStarted("Doomed", 310, 0);
+    History.Renamed("Backup", "Nightly Backup");
+    History.Forget("Doomed");
+    EXPECT_EQ(History.Runs("Nightly Backup")->back().To, 700);
+  }
+  RunHistory Reloaded;
+  testing::internal::CaptureStderr();
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Summary(Reloaded, "nightly backup"), "100-160:3 200-205:143s");
+  EXPECT_EQ(Reloaded.Runs("Nightly Backup")->front().Bytes, 42);
+  // The Output offsets belonged to the session that ended.
+  EXPECT_EQ(Reloaded.Runs("Nightly Backup")->back().To, -1);
+  EXPECT_EQ(Summary(Reloaded, "Backup"), "none");
+  EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
+  EXPECT_EQ(Summary(Reloaded, "Doomed"), "none");
+
+  Reloaded.KeepOnly([](const std::string& Name) { return Name == "Sync"; });
+  EXPECT_EQ(Summary(Reloaded, "Nightly Backup"), "none");
+  EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
+}
+
+TEST_F(RunHistoryTest, AppendsOneRecordPerEventAndKeepsTheLastHundredRuns) {
+  RunHistory History;
+  History.Load(m_Path);
+  struct stat Before {};
+  for (int Run = 1; Run <= 105; Run++) {
+    History.RunStarted("Tick", Run * 10, 0);
+    if (Run == 1) {
+      ASSERT_EQ(stat(m_Path.c_str(), &Before), 0);
+    }
+    History.RunEnded("Tick", Run * 10 + 1, 0, false, 0, 0);
+  }
+  ASSERT_EQ(History.Runs("Tick")->size(), HISTORY_RUNS_KEPT);
+  EXPECT_EQ(History.Runs("Tick")->front().Started, 60);
+
+  // Appended in place, never rewritten while small.
+  struct stat After {};
+  ASSERT_EQ(stat(m_Path.c_str(), &After), 0);
+  EXPECT_EQ(After.st_ino, Before.st_ino);
+  EXPECT_EQ(After.st_size, History.FileSize());
+  const int64 StartRecord = 4 + 1 + 2 + 4 + 8, EndRecord = 4 + 1 + 2 + 4 + 29;
+  EXPECT_EQ(History.FileSize(), 8 + 105 * (StartRecord + EndRecord));
+
+  RunHistory Reloaded;
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(Summary(Reloaded, "Tick"), Summary(History, "Tick"));
+}
+
+TEST_F(RunHistoryTest, RewritesTheFileCompactlyOnceItPassesTheBound) {
+  RunHistory History;
+  History.Load(m_Path);
+  int Runs = 0;
+  int64 Largest = 0;
+  while (Runs < 200000 && History.FileSize() >= Largest) {
+    Largest = History.FileSize();
+    History.RunStarted("Tick", ++Runs, 0);
+    History.RunEnded("Tick", Runs, Runs % 7, false, 1, 0);
+  }
+  EXPECT_GE(Largest, HISTORY_COMPACTION_MINIMUM);
+  EXPECT_LT(History.FileSize(), 8 + 4 + 1 + 2 + 4 + 4 + 100 * 29 + 100);
+
+  RunHistory Reloaded;
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(Summary(Reloaded, "Tick"), Summary(History, "Tick"));
+}
+
+TEST_F(RunHistoryTest, SkipsADamagedTailWithOneNoteAndWritesTheFileAnewNextTime) {
+  std::string Good;
+  {
+    RunHistory History;
+    History.Load(m_Path);
+    History.RunStarted("Backup", 100, 0);
+    History.RunEnded("Backup", 160, 3, false, 42, 0);
+    Good = FileBytes();
+    History.RunStarted("Backup", 200, 0);
+  }
+  std::string WithLastStart = FileBytes();
+  struct Damage {
+    const char* What;
+    std::string Bytes;
+    const char* Kept;
+    size_t GoodEnd;
+  };
+  const Damage Cases[] = {
+      {"cut inside the last record", WithLastStart.substr(0, WithLastStart.size() - 3),
+       "100-160:3", Good.size()},
+      {"cut inside a length", Good + std::string("\x10\x00", 2), "100-160:3", Good.size()},
+      {"an unknown kind", Good + std::string("\x01\x00\x00\x00Z", 5), "100-160:3", Good.size()},
+      {"a length past the end", Good + std::string("\xff\xff\xff\x0f" "S", 5), "100-160:3",
+       Good.size()},
+      {"not a history at all", "QORVKalvane Settings", "none", 0},
+  };
+  for (const Damage& Case : Cases) {
+    SetFileBytes(Case.Bytes);
+    RunHistory History;
+    testing::internal::CaptureStderr();
+    History.Load(m_Path);
+    std::string Note = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Note, "The run history \"" + m_Path + "\" is damaged from byte " +
+                        std::to_string(Case.GoodEnd) + " on; its last " +
+                        std::to_string(Case.Bytes.size() - Case.GoodEnd) +
+                        " bytes are skipped and the file is written anew.\n")
+        << Case.What;
+    EXPECT_EQ(Summary(History, "Backup"), Case.Kept) << Case.What;
+
+    // The next change writes the whole file clean.
+    History.RunStarted("Backup", 300, 0);
+    RunHistory Reloaded;
+    testing::internal::CaptureStderr();
+    Reloaded.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
+    EXPECT_EQ(Summary(Reloaded, "Backup"), Summary(History, "Backup")) << Case.What;
+  }
+}
+
+}  // namespace
