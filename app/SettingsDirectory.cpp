@@ -7,6 +7,7 @@
 
 #include "storage/CreateDirectory.h"
 #include "storage/FindDirectory.h"
+#include "storage/Path.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string FindSettingsDirectoryPath() {
   if (find_directory(B_USER_SETTINGS_DIRECTORY, &UserSettingsPath, true) != B_OK ||
       UserSettingsPath.empty())
     return ".";
-  return UserSettingsPath + "/QORVKalvane";
+  return JoinPath(UserSettingsPath, "QORVKalvane");
 }
 
 status_t OpenOrCreateSettingsDirectory(const std::string& DirectoryPath, int* DirectoryFd) {

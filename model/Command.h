@@ -51,6 +51,10 @@ class Command : public BaseChangeScriptable {
   // Deep archives also hold the subsidiary children under "ChildList".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
+  // The older layout kept the disabled flag as an "@Disabled" prefix of the
+  // Trigger: a Trigger that begins with it sets m_Disabled and loses it, at
+  // a load and at a set alike.
+  void TakeDisabledPrefixFromTrigger();
 
   // --- scripting ----------------------------------------------------------
   // Defined in scripting/CommandMessageReceived.cpp,

@@ -161,6 +161,18 @@ TEST_F(CommandScripting, CancellingAnEditRestoresTheCommand) {
               "finish when not editing");
 }
 
+TEST_F(CommandScripting, TriggerSetWithTheOlderDisabledPrefixDisablesTheCommand) {
+  AddCommand("Parent");
+  Command* Child = AddCommand("Child", {}, CS_EDITING);
+  ExpectReply(Send(Request(B_SET_PROPERTY, {{"Trigger"}, {"Command", "Child"}}, "data",
+                           "@disabled  Parent")),
+              {B_REPLY, B_OK, nullptr}, "set");
+  EXPECT_TRUE(Child->m_Disabled);
+  EXPECT_EQ(Child->m_Trigger, "Parent");
+  EXPECT_EQ(Child->m_TriggerType, TRG_NAMED_COMMAND);
+  EXPECT_EQ(Child->m_CommandParent, m_App->InternalFindCommand("Parent"));
+}
+
 TEST_F(CommandScripting, StateRulesOfTheOperations) {
   Command* Ready = AddCommand("Ready");
   Command* Running = AddCommand("Running", {}, CS_RUNNING);
