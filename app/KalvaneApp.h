@@ -11,6 +11,7 @@
 #include "app/Message.h"
 #include "exec/OutputWindow.h"
 #include "exec/RunHistory.h"
+#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -116,6 +117,7 @@ class KalvaneApp : public BApplication {
   // flag that asked for them is cleared, so the destructor saves them.
   bool m_LastPulseSaveFailed = false;
   std::string m_UserSpecifiedTemporaryDirectory;
+  int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
   RunHistory m_RunHistory;
   // By the name of the Command whose log received the text; made when the

@@ -17,6 +17,7 @@
 #include "app/Resources.h"
 #include "app/SettingsDirectory.h"
 #include "app/SettingsFormat.h"
+#include "exec/CommandLog.h"
 #include "storage/FindDirectory.h"
 
 namespace {
@@ -71,6 +72,7 @@ void BackUpSettingsFile(int DirectoryFd, bool KeepLastGoodBackup) {
 void KalvaneApp::DefaultSettings() {
   m_UserSpecifiedTemporaryDirectory.clear();
   m_UserSpecifiedTemporaryDirectorySerial = m_ChangeSerial;
+  m_LogFileLimit = kDefaultLogFileLimit;
 
   if (!g_BuiltInModelsRegistered) return;
   size_t Size = 0;

@@ -27,6 +27,8 @@ inline constexpr size_t kMaxSanitisedNameLength = 255;
 // and work directory under its sanitised name.
 inline constexpr const char* kLogsFolderName = "Logs";
 inline constexpr const char* kWorkFolderName = "Work";
+// Where a log file goes when it is rotated, under the same name.
+inline constexpr const char* kPreviousLogsFolderName = "Previous Logs";
 
 // The characters that a Command name used as a file name has replaced by
 // "-": those that end a path component, or that a shell would act on
@@ -155,6 +157,7 @@ class Command : public BaseChangeScriptable {
   std::string m_LogAccumulated;  // the in-memory log, at most 2000000 bytes
   bool m_LogFileEnabled = false;
   int m_LogFile = -1;  // descriptor of the open log file, -1 when not open
+  int64 m_LogFileSize = 0;  // bytes in the open log file
   int32 m_NoChildrenPollCount = 0;
   int m_PipeStdOutFromChild[2] = {-1, -1};  // read end, write end
   bool m_Subsidiary = false;

@@ -8,6 +8,7 @@
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
+#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/InstantiateAs.h"
 #include "scripting/CommandScripting.h"
@@ -31,7 +32,9 @@ std::vector<StockFile> OwnStockFiles(const Command* CommandPntr) {
   if (!CommandPntr->HasOwnStockPaths()) return {};
   std::string LogFile, WorkDir;
   CommandPntr->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, &WorkDir);
-  return {{LogFile, "log file"}, {WorkDir, "work directory"}};
+  return {{LogFile, "log file"},
+          {PreviousLogFilePath(*CommandPntr), "previous log file"},
+          {WorkDir, "work directory"}};
 }
 
 // Moves each file of From to the place of its kind in To, as a rename of

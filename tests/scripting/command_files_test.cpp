@@ -19,13 +19,19 @@ class CommandFiles : public ScriptingTest {
   std::string WorkOf(const char* SanitisedName) const {
     return m_App->GetSettingsDirectory() + "/Work/" + SanitisedName;
   }
-  // A log file and a work directory (holding one file) with these texts.
+  std::string PreviousLogOf(const char* SanitisedName) const {
+    return m_App->GetSettingsDirectory() + "/Previous Logs/" + SanitisedName;
+  }
+  // A log file, a previous one and a work directory (holding one file)
+  // with these texts.
   void MakeFiles(const char* SanitisedName, const std::string& Text) const {
     WriteFile(LogOf(SanitisedName), Text);
+    WriteFile(PreviousLogOf(SanitisedName), Text);
     WriteFile(WorkOf(SanitisedName) + "/kept", Text);
   }
   void ExpectFiles(const char* SanitisedName, const std::string& Text) const {
     EXPECT_EQ(ReadFile(LogOf(SanitisedName)), Text) << SanitisedName;
+    EXPECT_EQ(ReadFile(PreviousLogOf(SanitisedName)), Text) << SanitisedName;
     EXPECT_EQ(ReadFile(WorkOf(SanitisedName) + "/kept"), Text) << SanitisedName;
   }
   bool TrashIsEmpty() const {
@@ -121,6 +127,7 @@ TEST_F(CommandFiles, CancellingAnEditMovesTheFilesBackWithTheName) {
   EXPECT_TRUE(m_App->DoesNamedCommandExist("Start"));
   ExpectFiles("Start", "runs\n");
   EXPECT_FALSE(FileExists(LogOf("End")));
+  EXPECT_FALSE(FileExists(PreviousLogOf("End")));
   EXPECT_FALSE(FileExists(WorkOf("End")));
 }
 

@@ -103,6 +103,7 @@ TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
   std::string LogFile;
   Victim->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, nullptr);
   WriteFile(LogFile, "log\n");
+  WriteFile(m_App->GetSettingsDirectory() + "/Previous Logs/Victim", "older log\n");
   Victim->m_CommandState = CS_EDITING;
 
   // The single specifier Command at index 0, sent to the application.
@@ -110,8 +111,9 @@ TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
               "delete");
   EXPECT_EQ(m_App->InternalFindCommand("Victim"), nullptr);
   EXPECT_FALSE(FileExists(LogFile));
-  EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/files/Victim")));
+  EXPECT_EQ(ReadFile(m_Home.Path("data/Trash/files/Victim")), "log\n");
   EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/info/Victim.trashinfo")));
+  EXPECT_EQ(ReadFile(m_Home.Path("data/Trash/files/Victim 1")), "older log\n");
 }
 
 TEST_F(CommandScripting, DuplicateMakesAnEditedCopy) {
