@@ -43,16 +43,16 @@ std::string PreviousLogFilePath(const Command& LoggingCommand) {
 
 // Moves the open log file into the previous logs folder, replacing the one
 // before, and goes on in a new file. When it cannot be moved, logging goes
-// on in the same file; when no new file opens, file logging ends for the
-// run.
+// on in the same file until the next bound's worth; when no new file opens,
+// file logging ends for the run.
 static void RotateLogFile(Command& Owner) {
   std::string LogFilePath, PreviousPath = PreviousLogFilePath(Owner);
   Owner.GetStockNamesAndPaths(nullptr, &LogFilePath, nullptr, nullptr);
   mkdir(ParentPath(PreviousPath).c_str(), 0700);
+  Owner.m_LogFileSize = 0;
   if (rename(LogFilePath.c_str(), PreviousPath.c_str()) != 0) return;
   close(Owner.m_LogFile);
   Owner.m_LogFile = OpenLogFile(LogFilePath);
-  Owner.m_LogFileSize = 0;
 }
 
 void Command::AppendLogText(const char* AddText, int32 AddLength) {
