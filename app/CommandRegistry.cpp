@@ -29,6 +29,16 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
   return InternalFindCommand(Name.c_str()) == CommandPntr;
 }
 
+Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
+                                            const Command* ExceptPntr) const {
+  const std::string Sanitised = SanitisedCommandName(NamePntr);
+  for (const auto& [Name, CommandPntr] : m_CommandMap)
+    if (CommandPntr != ExceptPntr && CommandPntr->HasOwnStockPaths() &&
+        SanitisedCommandName(Name) == Sanitised)
+      return CommandPntr;
+  return nullptr;
+}
+
 void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
   InternalAddCommandGuts(CommandPntr, CommandPntr->Name(), 0);
   UpdateAncestry();

@@ -62,6 +62,7 @@ void KalvaneApp::RecordRunningGroups() {
 void KalvaneApp::ReadyToRun() {
   // Before any trigger can start a second copy beside them.
   if (m_SettingsLockFd >= 0) m_RunningGroups.EndLeftovers(m_SettingsDirectoryPath, *this);
+  UpgradeStockFiles();
   SetPulseRate(kPulseInterval);
 }
 

@@ -15,6 +15,7 @@
 #include "app/RunningGroups.h"
 #include "exec/OutputWindow.h"
 #include "exec/RunHistory.h"
+#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -64,6 +65,9 @@ class KalvaneApp : public BApplication {
   // Defined in app/CommandRegistry.cpp.
   Command* InternalFindCommand(const char* NamePntr) const;
   bool DoesNamedCommandExist(const char* NamePntr) const;
+  // The Command other than ExceptPntr whose own stock paths (log file, work
+  // directory) a Command named NamePntr would share, or null.
+  Command* FindCommandSharingPaths(const char* NamePntr, const Command* ExceptPntr) const;
   void InternalAddCommand(Command* CommandPntr);
   // False when the Command was refused because its name is held by another
   // member of the family being added; the caller then still owns it.
@@ -102,6 +106,13 @@ class KalvaneApp : public BApplication {
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
+
+  // --- the Commands' files -------------------------------------------------
+  // Defined in app/StockFilesUpgrade.cpp. At start: the log and work folders
+  // are made private, and files that older versions kept under another
+  // file name of their Command move to the present one; standard error
+  // says what was changed.
+  void UpgradeStockFiles();
 
   // --- run records: history, Output windows, held Changes requests ------------
   // Reads the history file (after the settings) and forgets the Commands
@@ -149,6 +160,7 @@ class KalvaneApp : public BApplication {
   // flag that asked for them is cleared, so the destructor saves them.
   bool m_LastPulseSaveFailed = false;
   std::string m_UserSpecifiedTemporaryDirectory;
+  int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
   RunHistory m_RunHistory;
   // By the name of the Command whose log received the text; made when the

@@ -18,6 +18,7 @@
 #include "app/Resources.h"
 #include "app/SettingsDirectory.h"
 #include "app/SettingsFormat.h"
+#include "exec/CommandLog.h"
 #include "storage/FindDirectory.h"
 
 namespace {
@@ -116,6 +117,7 @@ void KeepUnreadableSettingsFile(const SettingsFileNames& Names) {
 void KalvaneApp::DefaultSettings() {
   m_UserSpecifiedTemporaryDirectory.clear();
   m_UserSpecifiedTemporaryDirectorySerial = m_ChangeSerial;
+  m_LogFileLimit = kDefaultLogFileLimit;
 
   if (!g_BuiltInModelsRegistered) return;
   size_t Size = 0;

@@ -12,6 +12,7 @@
 #include "app/SettingsFormat.h"
 #include "storage/CreateDirectory.h"
 #include "storage/FindDirectory.h"
+#include "storage/Path.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string FindSettingsDirectoryPath() {
   if (find_directory(B_USER_SETTINGS_DIRECTORY, &UserSettingsPath, true) != B_OK ||
       UserSettingsPath.empty())
     return ".";
-  return UserSettingsPath + "/QORVKalvane";
+  return JoinPath(UserSettingsPath, "QORVKalvane");
 }
 
 std::string FindSettingsFilePath(const std::string& DirectoryPath) {

@@ -11,6 +11,7 @@
 
 #include "app/KalvaneApp.h"
 #include "app/SettingsFormat.h"
+#include "exec/CommandLog.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
       AppPntr->m_UserSpecifiedTemporaryDirectory = TemporaryDirectoryPntr;
       AppPntr->m_UserSpecifiedTemporaryDirectorySerial = AppPntr->m_ChangeSerial;
     }
+    int64 LogFileLimit = 0;
+    if (Settings.FindInt64(kLogFileLimitFieldName, &LogFileLimit) == B_OK && LogFileLimit > 0)
+      AppPntr->m_LogFileLimit = LogFileLimit;
     // 4. The Commands.
     LoadCommandList(AppPntr, Settings);
   }
@@ -95,6 +99,8 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
 status_t BuildSettingsMessage(const KalvaneApp* AppPntr, BMessage* SettingsPntr) {
   status_t Status = SettingsPntr->AddString(kTemporaryDirectoryFieldName,
                                             AppPntr->m_UserSpecifiedTemporaryDirectory);
+  if (Status == B_OK && AppPntr->m_LogFileLimit != kDefaultLogFileLimit)
+    Status = SettingsPntr->AddInt64(kLogFileLimitFieldName, AppPntr->m_LogFileLimit);
   for (auto& [Name, CommandPntr] : AppPntr->m_CommandMap) {
     if (Status != B_OK) return Status;
     BMessage Archive(B_ARCHIVED_OBJECT);

@@ -26,4 +26,8 @@ inline constexpr const char* kSettingsOldBackupFileName = "QORVKalvane Settings.
 
 inline constexpr const char* kTemporaryDirectoryFieldName = "UserSpecifiedTemporaryDirectory";
 inline constexpr const char* kCommandListFieldName = "CommandList";
+// The size (int64) at which log files are rotated. Present only when it
+// differs from kDefaultLogFileLimit, so that the files of those who keep
+// the default stay as older versions wrote them; older readers skip it.
+inline constexpr const char* kLogFileLimitFieldName = "LogFileLimit";
 inline constexpr const char* kModelListFieldName = "ModelList";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,45 @@
 
 #include "app/KalvaneApp.h"
 #include "model/Command.h"
+#include "storage/Path.h"
 #include "support/Errors.h"
 
 static const int32 MAX_LOG_LENGTH = 2000000;
+// What a NUL byte of the output reads as in the in-memory log.
+static const char kNulStandIn = '?';
+
+static int64 LogFileLimit() {
+  return g_App != nullptr ? g_App->m_LogFileLimit : kDefaultLogFileLimit;
+}
+
+// Opens the log file for appending, made 0600 if new; the descriptor, or -1
+// with errno set.
+static int OpenLogFile(const std::string& LogFilePath) {
+  int LogFD = open(LogFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (LogFD >= 0) fchmod(LogFD, 0600);
+  return LogFD;
+}
+
+std::string PreviousLogFilePath(const Command& LoggingCommand) {
+  std::string LogFilePath;
+  LoggingCommand.GetStockNamesAndPaths(nullptr, &LogFilePath, nullptr, nullptr);
+  return JoinPath(JoinPath(ParentPath(ParentPath(LogFilePath)), kPreviousLogsFolderName),
+                  LeafName(LogFilePath));
+}
+
+// Moves the open log file into the previous logs folder, replacing the one
+// before, and goes on in a new file. When it cannot be moved, logging goes
+// on in the same file until the next bound's worth; when no new file opens,
+// file logging ends for the run.
+static void RotateLogFile(Command& Owner) {
+  std::string LogFilePath, PreviousPath = PreviousLogFilePath(Owner);
+  Owner.GetStockNamesAndPaths(nullptr, &LogFilePath, nullptr, nullptr);
+  mkdir(ParentPath(PreviousPath).c_str(), 0700);
+  Owner.m_LogFileSize = 0;
+  if (rename(LogFilePath.c_str(), PreviousPath.c_str()) != 0) return;
+  close(Owner.m_LogFile);
+  Owner.m_LogFile = OpenLogFile(LogFilePath);
+}
 
 void Command::AppendLogText(const char* AddText, int32 AddLength) {
   // A negative length means a NUL-terminated text; output read from a
@@ -35,7 +72,18 @@ void Command::AppendLogText(const char* AddText, int32 AddLength) {
     if (Written != AddLength) {
       close(OwnerPntr->m_LogFile);
       OwnerPntr->m_LogFile = -1;
+    } else if ((OwnerPntr->m_LogFileSize += Written) >= LogFileLimit()) {
+      RotateLogFile(*OwnerPntr);
     }
+  }
+
+  // Clients read the in-memory logs as strings, which would end at a NUL
+  // byte: there each NUL becomes "?", byte for byte.
+  std::string WithoutNuls;
+  if (memchr(AddText, 0, AddLength) != nullptr) {
+    WithoutNuls.assign(AddText, AddLength);
+    std::replace(WithoutNuls.begin(), WithoutNuls.end(), '\0', kNulStandIn);
+    AddText = WithoutNuls.c_str();
   }
 
   if (g_App != nullptr) g_App->LogReceived(*OwnerPntr, AddText, AddLength);
@@ -57,11 +105,11 @@ static status_t CheckDirectory(const std::string& DirectoryPath) {
   return B_OK;
 }
 
-// Makes the directory and every missing parent with permissions 0750.
+// Makes the directory and every missing parent with permissions 0700.
 static void CreateDirectoryWithParents(const std::string& DirectoryPath) {
   for (size_t Slash = DirectoryPath.find('/', 1); ; Slash = DirectoryPath.find('/', Slash + 1)) {
     std::string Partial = DirectoryPath.substr(0, Slash);
-    if (mkdir(Partial.c_str(), 0750) == 0) chmod(Partial.c_str(), 0750);
+    if (mkdir(Partial.c_str(), 0700) == 0) chmod(Partial.c_str(), 0700);
     if (Slash == std::string::npos) return;
   }
 }
@@ -91,14 +139,16 @@ void OpenLogFileForRun(Command& RunningCommand) {
     return;
   }
 
-  int LogFD = open(LogFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  int LogFD = OpenLogFile(LogFilePath);
   if (LogFD < 0) {
     RunningCommand.m_LogAccumulated +=
         TroubleNote("Unable to write to log file", LogFilePath, StatusFromErrno(errno));
     return;
   }
-  fchmod(LogFD, 0640);
   RunningCommand.m_LogFile = LogFD;
+  struct stat Info;
+  RunningCommand.m_LogFileSize = fstat(LogFD, &Info) == 0 ? Info.st_size : 0;
+  if (RunningCommand.m_LogFileSize >= LogFileLimit()) RotateLogFile(RunningCommand);
 }
 
 const char* CurrentTimeAsString() {

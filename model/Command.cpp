@@ -67,12 +67,17 @@ void Command::ChangeHappened(bool SettingsAffected) {
     g_App->ChangeHappened(SettingsAffected);
 }
 
+std::string SanitisedCommandName(const char* Name, const char* Replaced) {
+  std::string Sanitised = Name != nullptr ? Name : "";
+  if (Sanitised.find_first_not_of('.') == std::string::npos) Sanitised.insert(0, "#");
+  for (size_t At = Sanitised.find_first_of(Replaced); At != std::string::npos;
+       At = Sanitised.find_first_of(Replaced, At + 1))
+    Sanitised[At] = '-';
+  return Sanitised;
+}
+
 void Command::GetSanitisedName(std::string& OutputName) const {
-  OutputName = Name() != nullptr ? Name() : "";
-  if (OutputName.find_first_not_of('.') == std::string::npos) OutputName.insert(0, "#");
-  for (char& Letter : OutputName)
-    if (Letter == '/' || Letter == '"' || Letter == '$' || Letter == '!' || Letter == '\'')
-      Letter = '-';
+  OutputName = SanitisedCommandName(Name());
 }
 
 void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
@@ -86,11 +91,11 @@ void Command::GetStockNamesAndPaths(std::string* OutputName, std::string* Output
   if (OutputName != nullptr)
     *OutputName = NamingCommandPntr->Name() != nullptr ? NamingCommandPntr->Name() : "";
   if (OutputLogFile != nullptr)
-    *OutputLogFile = JoinPath(JoinPath(SettingsDirectory, "Logs"), SanitisedName);
+    *OutputLogFile = JoinPath(JoinPath(SettingsDirectory, kLogsFolderName), SanitisedName);
   if (OutputTempDir != nullptr)
     *OutputTempDir = JoinPath(
         CommandsTemporaryFolder(g_App != nullptr ? g_App->GetUserSpecifiedTemporaryDirectory() : ""),
         SanitisedName);
   if (OutputWorkDir != nullptr)
-    *OutputWorkDir = JoinPath(JoinPath(SettingsDirectory, "Work"), SanitisedName);
+    *OutputWorkDir = JoinPath(JoinPath(SettingsDirectory, kWorkFolderName), SanitisedName);
 }

@@ -20,6 +20,26 @@
 // A Command's Fields by name; the key is the Field's own name storage.
 typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
 
+// The longest sanitised name a Command may take: the longest file name.
+inline constexpr size_t kMaxSanitisedNameLength = 255;
+
+// The folders of the settings directory that hold each Command's log file
+// and work directory under its sanitised name.
+inline constexpr const char* kLogsFolderName = "Logs";
+inline constexpr const char* kWorkFolderName = "Work";
+// Where a log file goes when it is rotated, under the same name.
+inline constexpr const char* kPreviousLogsFolderName = "Previous Logs";
+
+// The characters that a Command name used as a file name has replaced by
+// "-": those that end a path component, or that a shell would act on
+// inside the double quotes a Template puts a path in.
+inline constexpr const char* kFileNameUnsafeCharacters = "/\"$!'`\\";
+
+// A Command name made usable as a file name, with each of Replaced made "-";
+// defined in model/Command.cpp.
+std::string SanitisedCommandName(const char* Name,
+                                 const char* Replaced = kFileNameUnsafeCharacters);
+
 class Command : public BaseChangeScriptable {
  public:
   // Defined in model/Command.cpp; the archive constructor in
@@ -33,6 +53,10 @@ class Command : public BaseChangeScriptable {
   // Deep archives also hold the subsidiary children under "ChildList".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
+  // The older layout kept the disabled flag as an "@Disabled" prefix of the
+  // Trigger: a Trigger that begins with it sets m_Disabled and loses it, at
+  // a load and at a set alike.
+  void TakeDisabledPrefixFromTrigger();
 
   // --- scripting ----------------------------------------------------------
   // Defined in scripting/CommandMessageReceived.cpp,
@@ -65,6 +89,8 @@ class Command : public BaseChangeScriptable {
   // --- stock names and paths ------------------------------------------------
   // Defined in model/Command.cpp.
   void GetSanitisedName(std::string& OutputName) const;
+  // True when the stock paths are this Command's own, not an ancestor's.
+  bool HasOwnStockPaths() const { return m_CommandAncestor == nullptr; }
   // Fills each output that is not null; a subsidiary uses its ancestor's.
   void GetStockNamesAndPaths(std::string* OutputName, std::string* OutputLogFile,
                              std::string* OutputTempDir, std::string* OutputWorkDir) const;
@@ -137,6 +163,7 @@ class Command : public BaseChangeScriptable {
   std::string m_LogAccumulated;  // the in-memory log, at most 2000000 bytes
   bool m_LogFileEnabled = false;
   int m_LogFile = -1;  // descriptor of the open log file, -1 when not open
+  int64 m_LogFileSize = 0;  // bytes in the open log file
   int32 m_NoChildrenPollCount = 0;
   int m_PipeStdOutFromChild[2] = {-1, -1};  // read end, write end
   bool m_Subsidiary = false;

@@ -44,6 +44,17 @@ void ForEachArchivedObject(const BMessage* ArchiveMessagePntr, const char* ListN
 }
 }  // namespace
 
+void Command::TakeDisabledPrefixFromTrigger() {
+  const size_t PrefixLength = strlen(kDisabledPrefix);
+  if (m_Trigger.size() < PrefixLength ||
+      strncasecmp(m_Trigger.c_str(), kDisabledPrefix, PrefixLength) != 0)
+    return;
+  m_Disabled = true;
+  m_Trigger.erase(0, PrefixLength);
+  while (!m_Trigger.empty() && isspace(static_cast<unsigned char>(m_Trigger[0])))
+    m_Trigger.erase(0, 1);
+}
+
 BArchivable* Command::Instantiate(BMessage* ArchiveMessagePntr) {
   if (!validate_instantiation(ArchiveMessagePntr, "Command")) return nullptr;
   return new Command(ArchiveMessagePntr);
@@ -62,15 +73,7 @@ Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMes
   if (ArchiveMessagePntr->FindString("Trigger", &TextPntr) == B_OK && TextPntr != nullptr)
     m_Trigger = TextPntr;
 
-  // The older layout kept the disabled flag as a prefix of the Trigger.
-  const size_t PrefixLength = strlen(kDisabledPrefix);
-  if (m_Trigger.size() >= PrefixLength &&
-      strncasecmp(m_Trigger.c_str(), kDisabledPrefix, PrefixLength) == 0) {
-    m_Disabled = true;
-    m_Trigger.erase(0, PrefixLength);
-    while (!m_Trigger.empty() && isspace(static_cast<unsigned char>(m_Trigger[0])))
-      m_Trigger.erase(0, 1);
-  }
+  TakeDisabledPrefixFromTrigger();
   ParseTriggerString();
 
   ForEachArchivedObject<Field>(ArchiveMessagePntr, "FieldList",

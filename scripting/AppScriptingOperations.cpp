@@ -12,6 +12,7 @@
 #include "app/ModelVersion.h"
 #include "cmdline/ShellHelpers.h"
 #include "model/InstantiateAs.h"
+#include "scripting/CommandScripting.h"
 
 void CreateCommand(KalvaneApp* AppPntr, ScriptingRequest& Request) {
   const BMessage* MessagePntr = Request.MessagePntr;
@@ -22,6 +23,9 @@ void CreateCommand(KalvaneApp* AppPntr, ScriptingRequest& Request) {
                  NamePntr);
     return;
   }
+  if (RefuseUnusableFileName(NamePntr, nullptr,
+                             std::string("create a Command named \"") + NamePntr + "\"", Request))
+    return;
 
   Command* CommandPntr = nullptr;
   const char* ModelNamePntr = nullptr;

@@ -8,9 +8,11 @@
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
+#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/InstantiateAs.h"
 #include "scripting/CommandScripting.h"
+#include "storage/MoveEntry.h"
 #include "util/Trash.h"
 
 namespace {
@@ -19,15 +21,34 @@ const char* AncestorName(const Command* CommandPntr) {
   return CommandPntr->m_CommandAncestor != nullptr ? CommandPntr->m_CommandAncestor->Name() : "?";
 }
 
-// Renaming moves the log file and the work directory along; a missing one
-// is no failure.
-void RenameStockPath(const std::string& OldPath, const std::string& NewPath, const char* What,
-                     const char* NewName, ScriptingRequest& Request) {
-  if (rename(OldPath.c_str(), NewPath.c_str()) == 0) return;
-  status_t Status = StatusFromErrno(errno);
-  if (Status == B_ENTRY_NOT_FOUND) return;
-  Request.Fail(Status, "Unable to rename %s for Command \"%s\" from \"%s\" to \"%s\"", What,
-               NewName, OldPath.c_str(), NewPath.c_str());
+// A file a Command keeps under its sanitised name, and what messages call it.
+struct StockFile {
+  std::string Path;
+  const char* What;
+};
+
+// The Command's own files; none when its paths are its ancestor's.
+std::vector<StockFile> OwnStockFiles(const Command* CommandPntr) {
+  if (!CommandPntr->HasOwnStockPaths()) return {};
+  std::string LogFile, WorkDir;
+  CommandPntr->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, &WorkDir);
+  return {{LogFile, "log file"},
+          {PreviousLogFilePath(*CommandPntr), "previous log file"},
+          {WorkDir, "work directory"}};
+}
+
+// Moves each file of From to the place of its kind in To, as a rename of
+// the Command moves them along. A missing file is no failure; a file that
+// is already at the destination is never replaced, and the move fails.
+void MoveStockFiles(const std::vector<StockFile>& From, const std::vector<StockFile>& To,
+                    const char* NewName, ScriptingRequest& Request) {
+  for (size_t i = 0; i < From.size() && i < To.size(); i++) {
+    if (From[i].Path == To[i].Path) continue;
+    status_t Status = move_entry(From[i].Path.c_str(), To[i].Path.c_str());
+    if (Status == B_OK || Status == B_ENTRY_NOT_FOUND) continue;
+    Request.Fail(Status, "Unable to rename %s for Command \"%s\" from \"%s\" to \"%s\"",
+                 From[i].What, NewName, From[i].Path.c_str(), To[i].Path.c_str());
+  }
 }
 
 void SetName(Command* CommandPntr, ScriptingRequest& Request) {
@@ -75,8 +96,11 @@ void SetName(Command* CommandPntr, ScriptingRequest& Request) {
     return;
   }
 
-  std::string OldLogFile, OldWorkDir;
-  CommandPntr->GetStockNamesAndPaths(nullptr, &OldLogFile, nullptr, &OldWorkDir);
+  if (RefuseUnusableFileName(NewName, CommandPntr,
+                             "rename \"" + OldName + "\" to \"" + NewNameCopy + "\"", Request))
+    return;
+
+  std::vector<StockFile> OldFiles = OwnStockFiles(CommandPntr);
   KalvaneApp::FamilyNameList OldNames = g_App->FamilyNames(*CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
   CommandPntr->SetName(NewNameCopy.c_str());
@@ -84,11 +108,8 @@ void SetName(Command* CommandPntr, ScriptingRequest& Request) {
   g_App->FamilyRenamed(*CommandPntr, OldNames);
   CommandPntr->ChangeHappened(true);
 
-  std::string NewLogFile, NewWorkDir;
-  CommandPntr->GetStockNamesAndPaths(nullptr, &NewLogFile, nullptr, &NewWorkDir);
   Request.Succeed();
-  RenameStockPath(OldLogFile, NewLogFile, "log file", NewNameCopy.c_str(), Request);
-  RenameStockPath(OldWorkDir, NewWorkDir, "work directory", NewNameCopy.c_str(), Request);
+  MoveStockFiles(OldFiles, OwnStockFiles(CommandPntr), NewNameCopy.c_str(), Request);
 }
 
 }  // namespace
@@ -116,10 +137,8 @@ void CommandScriptDelete(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
-  std::string LogFile, WorkDir;
-  CommandPntr->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, &WorkDir);
-  trash(LogFile.c_str());
-  trash(WorkDir.c_str());
+  // A subsidiary's paths are its family's, which stay.
+  for (const StockFile& File : OwnStockFiles(CommandPntr)) trash(File.Path.c_str());
   g_App->FamilyDeleted(*CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
   delete CommandPntr;
@@ -136,6 +155,12 @@ void CommandScriptDuplicate(Command* CommandPntr, ScriptingRequest& Request) {
                  NewName);
     return;
   }
+  // A subsidiary copy is named after its ancestor when it is added.
+  if (!CommandPntr->IsSubsidiary() &&
+      RefuseUnusableFileName(NewName, nullptr,
+                             std::string("create a duplicate Command named \"") + NewName + "\"",
+                             Request))
+    return;
   BMessage Archive(B_ARCHIVED_OBJECT);
   status_t Status = CommandPntr->Archive(&Archive, true);
   if (Status != B_OK) {
@@ -188,6 +213,26 @@ void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
   Request.Succeed();
 }
 
+// Refuses to cancel an edit when the name the Command had before it, or the
+// file name of that name, was taken by another Command meanwhile: the
+// restored Command would replace it, or share its files. True when the
+// request was failed.
+bool RefuseTakenFormerName(const Command* CommandPntr, ScriptingRequest& Request) {
+  const char* FormerName =
+      CommandPntr->m_CopyOfCommandBeforeEditing.GetString("_name", CommandPntr->Name());
+  const Command* HolderPntr = g_App->InternalFindCommand(FormerName);
+  if (HolderPntr == nullptr || HolderPntr == CommandPntr ||
+      HolderPntr->m_CommandAncestor == CommandPntr)
+    HolderPntr = g_App->FindCommandSharingPaths(FormerName, CommandPntr);
+  if (HolderPntr == nullptr) return false;
+  Request.Fail(B_NAME_IN_USE,
+               "Can't cancel editing of Command named \"%s\" because Command \"%s\" has taken "
+               "its former name \"%s\" (or its file name) meanwhile.  Rename or delete \"%s\" "
+               "first, or finish editing instead",
+               CommandPntr->Name(), HolderPntr->Name(), FormerName, HolderPntr->Name());
+  return true;
+}
+
 void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
   if (!CommandPntr->IsEditing()) {
     Request.Fail(B_BUSY,
@@ -195,21 +240,25 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
+  if (RefuseTakenFormerName(CommandPntr, Request)) return;
   Command* RestoredPntr = InstantiateAs<Command>(&CommandPntr->m_CopyOfCommandBeforeEditing);
   // A rename during the edit is undone too, and the records go back with it.
   KalvaneApp::FamilyNameList EditedNames = g_App->FamilyNames(*CommandPntr);
   if (RestoredPntr == nullptr) g_App->FamilyDeleted(*CommandPntr);
+  std::vector<StockFile> EditedFiles = OwnStockFiles(CommandPntr);
   g_App->InternalRemoveCommand(CommandPntr);
+  Request.Succeed();
   if (RestoredPntr != nullptr) {
     g_App->InternalAddCommand(RestoredPntr);
     g_App->FamilyRenamed(*RestoredPntr, EditedNames);
     RestoredPntr->SetStateRecursive(CS_READY_TO_RUN);
     RestoredPntr->ChangeHappened(true);
+    // A rename during the edit moved the files: they go back with the name.
+    MoveStockFiles(EditedFiles, OwnStockFiles(RestoredPntr), RestoredPntr->Name(), Request);
   } else {
     g_App->ChangeHappened(true);
   }
   delete CommandPntr;
-  Request.Succeed();
 }
 
 void FinishEditing(Command* CommandPntr, ScriptingRequest& Request) {

@@ -36,6 +36,7 @@ void CommandScriptRun(Command* CommandPntr, ScriptingRequest& Request) {
 
 void CommandScriptTrigger(Command* CommandPntr, ScriptingRequest& Request) {
   if (!GetOrSetEditedText(CommandPntr, Request, "Trigger", &CommandPntr->m_Trigger)) return;
+  CommandPntr->TakeDisabledPrefixFromTrigger();
   CommandPntr->ParseTriggerString();
   CommandPntr->ChangeHappened(true);
   RecalculateAndTouch(CommandPntr);

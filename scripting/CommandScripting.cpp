@@ -7,6 +7,26 @@ const char* StateName(const Command* CommandPntr) {
   return g_CommandStateNames[CommandPntr->m_CommandState];
 }
 
+bool RefuseUnusableFileName(const char* NewName, const Command* ExceptPntr,
+                            const std::string& Action, ScriptingRequest& Request) {
+  std::string FileName = SanitisedCommandName(NewName);
+  if (FileName.size() > kMaxSanitisedNameLength) {
+    Request.Fail(B_NAME_TOO_LONG,
+                 "Can't %s because the name gives a file name of %zu bytes, more than the %zu "
+                 "bytes a file name can have",
+                 Action.c_str(), FileName.size(), kMaxSanitisedNameLength);
+    return true;
+  }
+  if (const Command* HolderPntr = g_App->FindCommandSharingPaths(NewName, ExceptPntr)) {
+    Request.Fail(B_NAME_IN_USE,
+                 "Can't %s because Command \"%s\" already keeps its log file and work directory "
+                 "under the file name \"%s\"",
+                 Action.c_str(), HolderPntr->Name(), FileName.c_str());
+    return true;
+  }
+  return false;
+}
+
 bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
                         std::string* TextPntr) {
   if (Request.IsDirect(B_GET_PROPERTY)) {

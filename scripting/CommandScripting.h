@@ -17,6 +17,12 @@ const char* StateName(const Command* CommandPntr);
 // stored it: the caller then records the change and succeeds.
 bool GetOrSetEditedText(Command* CommandPntr, ScriptingRequest& Request, const char* PropertyName,
                         std::string* TextPntr);
+// Refuses a new name whose file name is too long, or is the one another
+// Command (other than ExceptPntr) keeps its log file and work directory
+// under; Action says what was refused ("rename \"a\" to \"b\""). True when
+// the request was failed.
+bool RefuseUnusableFileName(const char* NewName, const Command* ExceptPntr,
+                            const std::string& Action, ScriptingRequest& Request);
 
 // Properties that name, identify, delete, duplicate and edit a Command.
 void CommandScriptName(Command* CommandPntr, ScriptingRequest& Request);

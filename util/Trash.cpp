@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "storage/FindDirectory.h"
+#include "storage/MoveEntry.h"
 #include "storage/Node.h"
 #include "storage/Path.h"
 #include "storage/TrashInfo.h"
@@ -32,16 +33,42 @@ bool EntryIsFree(const char* Path, status_t* Status) {
   return *Status == B_OK;
 }
 
-// Moves From to To unless something is already at To (on file systems that
-// can tell; the others get a plain rename).
-status_t MoveWithoutReplacing(const char* From, const char* To) {
-  if (renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE) == 0) return B_OK;
-  if (errno == EINVAL && rename(From, To) == 0) return B_OK;
-  return StatusFromErrno(errno);
-}
-
 bool StartsWith(const std::string& Text, const std::string& Prefix) {
   return strncmp(Text.c_str(), Prefix.c_str(), Prefix.size()) == 0;
+}
+
+bool IsDirectory(const std::string& Path) {
+  struct stat Info;
+  return lstat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+// True when the absolute Path lies inside the files/ folder of some
+// freedesktop Trash (a "files" folder with an "info" folder beside it).
+// Only there does the attribute mean that the item is thrown away: a file
+// manager that puts an item back leaves the attribute on it.
+bool IsInsideATrash(const std::string& Path) {
+  for (std::string Folder = ParentPath(Path); Folder.size() > 1; Folder = ParentPath(Folder))
+    if (LeafName(Folder) == "files" && IsDirectory(JoinPath(ParentPath(Folder), "info")))
+      return true;
+  return false;
+}
+
+// The longest name an item may have in files/: its info entry adds
+// ".trashinfo", and the info entry's name must fit a file name too.
+const size_t kMaxTrashName = NAME_MAX - 10;
+
+// The name for the nr-th try: "leaf", then "leaf 1", "leaf 2"... A leaf
+// too long for that is shortened, at a character boundary, so that the
+// name with its number fits.
+std::string TrashName(const std::string& Leaf, int32 nr) {
+  std::string Number = nr == 0 ? std::string() : " " + std::to_string(nr);
+  std::string Base = Leaf;
+  if (Base.size() + Number.size() > kMaxTrashName) {
+    size_t Cut = kMaxTrashName - Number.size();
+    while (Cut > 0 && (static_cast<unsigned char>(Base[Cut]) & 0xC0) == 0x80) Cut--;
+    Base.resize(Cut);
+  }
+  return Base + Number;
 }
 
 }  // namespace
@@ -57,15 +84,16 @@ status_t trash(const char* f) {
   // The item itself, unless it is already thrown away.
   BNode Node(f);
   if ((Status = Node.InitCheck()) != B_OK) return Status;
-  attr_info Info;
-  if (Node.GetAttrInfo(kAttrOriginalPath, &Info) == B_OK) return HAIKU_EALREADY;
   if (StartsWith(f, TrashPath)) return HAIKU_EALREADY;
 
   // Its former absolute path; a relative f is checked against the Trash
   // again in that form.
-  std::string FormerPath, LeafName;
-  if ((Status = GetEntryPath(f, &FormerPath, &LeafName)) != B_OK) return Status;
+  std::string FormerPath, Leaf;
+  if ((Status = GetEntryPath(f, &FormerPath, &Leaf)) != B_OK) return Status;
   if (StartsWith(FormerPath, TrashPath)) return HAIKU_EALREADY;
+  attr_info Info;
+  if (Node.GetAttrInfo(kAttrOriginalPath, &Info) == B_OK && IsInsideATrash(FormerPath))
+    return HAIKU_EALREADY;
 
   // The Trash directory.
   struct stat TrashInfo;
@@ -77,10 +105,8 @@ status_t trash(const char* f) {
   // name; the move never replaces anything.
   for (int32 nr = 0; nr < INT32_MAX; nr++) {
     char Candidate[kCandidatePathSize];
-    int Length = nr == 0 ? snprintf(Candidate, sizeof Candidate, "%s/%s", TrashPath.c_str(),
-                                    LeafName.c_str())
-                         : snprintf(Candidate, sizeof Candidate, "%s/%s %d", TrashPath.c_str(),
-                                    LeafName.c_str(), (int)nr);
+    int Length = snprintf(Candidate, sizeof Candidate, "%s/%s", TrashPath.c_str(),
+                          TrashName(Leaf, nr).c_str());
     if (Length < 0 || Length >= kCandidatePathSize) return B_NAME_TOO_LONG;
     if (!EntryIsFree(Candidate, &Status)) {
       if (Status != B_OK) return Status;
@@ -91,7 +117,7 @@ status_t trash(const char* f) {
     if (Status == B_FILE_EXISTS) continue;
     if (Status != B_OK) return Status;
 
-    Status = MoveWithoutReplacing(FormerPath.c_str(), Candidate);
+    Status = move_entry(FormerPath.c_str(), Candidate);
     if (Status != B_OK) {
       remove_trash_info(TrashPath.c_str(), Name);
       if (Status == B_FILE_EXISTS) continue;  // taken since the check

@@ -10,7 +10,10 @@
 extern const char* const kAttrOriginalPath;
 
 // B_OK when the item was moved and its former path recorded. HAIKU_EALREADY
-// when it is already in the Trash (it lies under the Trash folder, or still
-// carries kAttrOriginalPath). Any other failure leaves the item in place,
-// except a failure to write the attribute after the move.
+// when it is already in the Trash: it lies under the Trash folder, or
+// carries kAttrOriginalPath inside some Trash's files/ folder (elsewhere the
+// attribute is a leftover of an item put back, and is replaced). A leaf name
+// too long for the Trash's info entry is shortened there. Any other failure
+// leaves the item in place, except a failure to write the attribute after
+// the move.
 status_t trash(const char* f);

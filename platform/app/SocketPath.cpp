@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "storage/Path.h"
+#include "storage/UserDirectories.h"
+
 status_t socket_folder_for(const char* signature, std::string* folder) {
   if (signature == nullptr || folder == nullptr) return B_BAD_VALUE;
   const char* slash = std::strrchr(signature, '/');
@@ -15,9 +18,9 @@ status_t socket_folder_for(const char* signature, std::string* folder) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(" \t\n") != std::string::npos)
     return B_BAD_VALUE;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] != '\0')
-    *folder = std::string(runtime) + "/" + name;
+  std::string runtime;
+  if (absolute_directory_variable("XDG_RUNTIME_DIR", &runtime))
+    *folder = JoinPath(runtime, name);
   else
     *folder = "/tmp/" + name + "-" + std::to_string(getuid());
   return B_OK;

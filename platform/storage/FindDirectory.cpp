@@ -46,11 +46,9 @@ status_t find_directory(directory_which which, std::string* path, bool createIt,
     case B_BEOS_ADDONS_DIRECTORY:
       Found = InstallDataDirectory();
       break;
-    case B_COMMON_TEMP_DIRECTORY: {
-      const char* Temp = getenv("TMPDIR");
-      Found = Temp != nullptr && *Temp != 0 ? Temp : "/tmp";
+    case B_COMMON_TEMP_DIRECTORY:
+      if (!absolute_directory_variable("TMPDIR", &Found)) Found = "/tmp";
       break;
-    }
     case B_TRASH_DIRECTORY:
       // The trash folders are made whenever missing, whatever createIt says.
       Status = volumePath == nullptr ? find_home_trash_directory(&Found)

@@ -3,19 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "storage/Path.h"
 
 namespace {
-
-bool AbsoluteVariable(const char* Name, std::string* Value) {
-  const char* Text = getenv(Name);
-  if (Text == nullptr || Text[0] != '/') return false;
-  *Value = Text;
-  return true;
-}
 
 status_t HomeDirectory(std::string* Home) {
   const char* Text = getenv("HOME");
@@ -35,7 +29,7 @@ status_t HomeDirectory(std::string* Home) {
 }
 
 status_t UserDirectory(const char* Variable, const char* UnderHome, std::string* Path) {
-  if (AbsoluteVariable(Variable, Path)) return B_OK;
+  if (absolute_directory_variable(Variable, Path)) return B_OK;
   std::string Home;
   status_t Status = HomeDirectory(&Home);
   if (Status != B_OK) return Status;
@@ -44,6 +38,14 @@ status_t UserDirectory(const char* Variable, const char* UnderHome, std::string*
 }
 
 }  // namespace
+
+bool absolute_directory_variable(const char* name, std::string* value) {
+  const char* Text = getenv(name);
+  if (Text == nullptr || Text[0] != '/') return false;
+  *value = Text;
+  value->erase(std::max<size_t>(value->find_last_not_of('/') + 1, 1));
+  return true;
+}
 
 status_t find_user_config_home(std::string* path) {
   return UserDirectory("XDG_CONFIG_HOME", ".config", path);

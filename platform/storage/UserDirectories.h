@@ -7,6 +7,11 @@
 
 #include "support/SupportDefs.h"
 
+// The folder a variable names (XDG_RUNTIME_DIR, TMPDIR...) when it holds an
+// absolute path, without trailing slashes ("/" stays); false when it is
+// unset, empty or relative, which the base directory rules ignore.
+bool absolute_directory_variable(const char* name, std::string* value);
+
 // $XDG_CONFIG_HOME, else $HOME/.config. Nothing is made.
 status_t find_user_config_home(std::string* path);
 

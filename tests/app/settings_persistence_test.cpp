@@ -70,6 +70,24 @@ TEST_F(Persistence, LibrarySurvivesRestartsAndTheBackupIsTheFileFoundAtStart) {
   EXPECT_FALSE(FileExists(SettingsPath(kSettingsOldBackupFileName)));
 }
 
+TEST_F(Persistence, LogFileLimitIsStoredOnlyWhenItIsNotTheDefault) {
+  ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
+  m_App->m_LogFileLimit = 1000;
+  ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
+  int64 Stored = 0;
+  EXPECT_EQ(ReadMessageFile(SettingsPath()).FindInt64(kLogFileLimitFieldName, &Stored), B_OK);
+  EXPECT_EQ(Stored, 1000);
+  ASSERT_EQ(Restart(), B_OK);
+  EXPECT_EQ(m_App->m_LogFileLimit, 1000);
+
+  // Back to the default, the file is as one that never had the field.
+  m_App->m_LogFileLimit = kDefaultLogFileLimit;
+  ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
+  EXPECT_FALSE(ReadMessageFile(SettingsPath()).HasData(kLogFileLimitFieldName, B_INT64_TYPE));
+  ASSERT_EQ(Restart(), B_OK);
+  EXPECT_EQ(m_App->m_LogFileLimit, kDefaultLogFileLimit);
+}
+
 TEST_F(Persistence, AFileWithoutTheTemporaryDirectoryLoadsWithTheDefault) {
   m_App->m_UserSpecifiedTemporaryDirectory = "/left/over";
   BMessage Settings(kSettingsWhatCode);

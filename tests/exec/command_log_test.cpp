@@ -84,8 +84,9 @@ TEST_F(CommandLogTest, TextsThatAddNothing) {
       {"", -1, ""},
       {"abc", 0, ""},
       {"abc", 2, "ab"},
-      // Output read from a shell carries its length and may begin with NUL.
-      {"\0xyz", 4, std::string("\0xyz", 4)},
+      // Output read from a shell carries its length and may begin with NUL,
+      // which memory keeps as "?".
+      {"\0xyz", 4, "?xyz"},
   };
   for (const Case& Each : Cases) {
     Command* Logger = Add("Logger", "true");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ExecFixture.h"
+#include "exec/OutputWindow.h"
 #include "support/Program.h"
 
 class CommandRunTest : public ExecFixture {
@@ -222,9 +223,9 @@ TEST_F(CommandRunTest, LogFileIsCreatedWithItsDirectoryAndAppendedByEachRun) {
   }
   struct stat Info;
   ASSERT_EQ(stat(LogDirectory().c_str(), &Info), 0);
-  EXPECT_EQ(Info.st_mode & 0777, 0750u);
+  EXPECT_EQ(Info.st_mode & 0777, 0700u);
   ASSERT_EQ(stat(LogFile.c_str(), &Info), 0);
-  EXPECT_EQ(Info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Info.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadFile(LogFile), Logged->m_LogAccumulated);
   EXPECT_EQ(WithoutTimeStamps(ReadFile(LogFile)),
             "\n" + std::string(80, '=') +
@@ -344,4 +345,63 @@ TEST_F(CommandRunTest, TemporaryFolderNotOurOwnRefusesARunThatUsesIt) {
   EXPECT_EQ(Start(Ignores), B_OK) << m_ErrorText;
   ASSERT_TRUE(PulseUntilAllReady());
   EXPECT_TRUE(std::filesystem::is_empty(Planted));
+}
+
+TEST_F(CommandRunTest, NulBytesReadAsQuestionMarksInMemoryAndStayInTheLogFile) {
+  Command* Binary = Add("Binary", "printf 'a\\000b\\000'; exit 3");
+  Ready();
+  Binary->m_LogFileEnabled = true;
+  ASSERT_EQ(Start(Binary), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntilAllReady());
+
+  // Clients read the log as one string: a NUL would end it there.
+  const std::string& Log = Binary->m_LogAccumulated;
+  EXPECT_EQ(Log.find('\0'), std::string::npos);
+  EXPECT_NE(Log.find("\na?b?Command \"Binary\" finished on "), std::string::npos) << Log;
+  EXPECT_NE(Log.find("It provided an exit code of 3"), std::string::npos) << Log;
+  const OutputWindow* Window = m_App->FindOutputWindow("Binary");
+  ASSERT_NE(Window, nullptr);
+  int64 First = 0;
+  EXPECT_EQ(Window->Read(Window->Oldest(), &First).find('\0'), std::string::npos);
+  EXPECT_NE(ReadFile(LogDirectory() + "/Binary").find(std::string("\na\0b\0Command", 12)),
+            std::string::npos);
+}
+
+TEST_F(CommandRunTest, LogFileIsRotatedAtTheLimitKeepingOnePreviousFile) {
+  m_App->m_LogFileLimit = 250;
+  Command* Chatty = Add("Chatty", "printf '%0150d\\n' 0");
+  Ready();
+  Chatty->m_LogFileEnabled = true;
+  const std::string Current = LogDirectory() + "/Chatty";
+  const std::string PreviousLogs = m_App->GetSettingsDirectory() + "/Previous Logs";
+  const std::string Previous = PreviousLogs + "/Chatty";
+  std::filesystem::remove_all(LogDirectory());
+
+  for (int Run = 0; Run < 3; Run++) {
+    ASSERT_EQ(Start(Chatty), B_OK) << m_ErrorText;
+    ASSERT_TRUE(PulseUntilAllReady());
+  }
+  // The bound is checked after every write: the current file stays below
+  // it, the previous one reached it, and the two hold the last run whole.
+  std::string Kept = ReadFile(Previous) + ReadFile(Current);
+  EXPECT_LT(ReadFile(Current).size(), 250u);
+  EXPECT_GE(ReadFile(Previous).size(), 250u);
+  EXPECT_NE(Kept.find(std::string(150, '0') + "\nCommand \"Chatty\" finished on "),
+            std::string::npos);
+  EXPECT_EQ(Kept.substr(Kept.size() - 31), "(by convention zero means OK).\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PreviousLogs),
+                          std::filesystem::directory_iterator()),
+            1);
+  struct stat Info;
+  ASSERT_EQ(stat(PreviousLogs.c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0700u);
+
+  // A file already past the limit is rotated before the run writes.
+  WriteFile(Current, std::string(1200, 'x'));
+  m_App->m_LogFileLimit = 1000;
+  ASSERT_EQ(Start(Chatty), B_OK) << m_ErrorText;
+  ASSERT_TRUE(PulseUntilAllReady());
+  EXPECT_EQ(ReadFile(Previous), std::string(1200, 'x'));
+  const std::string& Log = Chatty->m_LogAccumulated;
+  EXPECT_EQ(ReadFile(Current), Log.substr(Log.rfind("\n" + std::string(80, '='))));
 }

@@ -120,6 +120,8 @@ TEST(SanitisedNameTest, ReplacesFileNameTroubleCharacters) {
   } Cases[] = {
       {"a/b\"c$d!e'f", "a-b-c-d-e-f"}, {"...", "#..."},  {".hidden", ".hidden"},
       {"", "#"},                       {"Plain Name", "Plain Name"}, {"./", ".-"},
+      // Both would act inside the double quotes of "KLVWorkDir" in a Template.
+      {"a`id`b\\c", "a-id-b-c"},
   };
   for (const Case& C : Cases) {
     Command Named(C.Name);

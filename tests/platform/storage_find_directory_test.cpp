@@ -1,5 +1,8 @@
 #include "storage/FindDirectory.h"
 
+#include <unistd.h>
+
+#include "app/SocketPath.h"
 #include "platform/storage_sandbox.h"
 #include "storage/CreateDirectory.h"
 #include "storage/Path.h"
@@ -21,12 +24,16 @@ TEST_F(FindDirectoryTest, PlacesFoldersTheLinuxWay) {
       {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "", ".config"},
       {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "relative/conf", ".config"},
       {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/conf", "/somewhere/conf"},
+      {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/somewhere/conf//", "/somewhere/conf"},
+      {B_USER_SETTINGS_DIRECTORY, "XDG_CONFIG_HOME", "/", "/"},
       {B_USER_ADDONS_DIRECTORY, "XDG_DATA_HOME", nullptr, ".local/share"},
       {B_USER_ADDONS_DIRECTORY, "XDG_DATA_HOME", "rel", ".local/share"},
       {B_USER_ADDONS_DIRECTORY, "XDG_DATA_HOME", "/d/share", "/d/share"},
       {B_COMMON_TEMP_DIRECTORY, "TMPDIR", nullptr, "/tmp"},
       {B_COMMON_TEMP_DIRECTORY, "TMPDIR", "", "/tmp"},
       {B_COMMON_TEMP_DIRECTORY, "TMPDIR", "/var/tmp/x", "/var/tmp/x"},
+      {B_COMMON_TEMP_DIRECTORY, "TMPDIR", "/var/tmp/x/", "/var/tmp/x"},
+      {B_COMMON_TEMP_DIRECTORY, "TMPDIR", "relative/tmp", "/tmp"},
       {B_BEOS_ADDONS_DIRECTORY, "TMPDIR", "/ignored", KALVANE_SYSTEM_DATA_DIR},
   };
   for (const Placement& Case : Cases) {
@@ -38,6 +45,25 @@ TEST_F(FindDirectoryTest, PlacesFoldersTheLinuxWay) {
     ASSERT_EQ(find_directory(Case.Which, &Found), B_OK) << Case.Variable;
     std::string Expected = Case.Expected[0] == '/' ? Case.Expected : Path(Case.Expected);
     EXPECT_EQ(Found, Expected) << Case.Variable << "=" << (Case.Value ? Case.Value : "(unset)");
+  }
+}
+
+TEST_F(FindDirectoryTest, SocketFolderTakesTheRuntimeFolderAsTheOtherVariables) {
+  const std::string Fallback = "/tmp/kalvane-" + std::to_string(getuid());
+  const struct {
+    const char* Value;
+    std::string Expected;
+  } Cases[] = {
+      {"/run/user/7", "/run/user/7/kalvane"},
+      {"/run/user/7//", "/run/user/7/kalvane"},
+      {"run/relative", Fallback},
+      {"", Fallback},
+  };
+  for (const auto& Case : Cases) {
+    setenv("XDG_RUNTIME_DIR", Case.Value, 1);
+    std::string Folder;
+    ASSERT_EQ(socket_folder_for("application/kalvane", &Folder), B_OK);
+    EXPECT_EQ(Folder, Case.Expected) << Case.Value;
   }
 }
 

@@ -103,6 +103,7 @@ TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
   std::string LogFile;
   Victim->GetStockNamesAndPaths(nullptr, &LogFile, nullptr, nullptr);
   WriteFile(LogFile, "log\n");
+  WriteFile(m_App->GetSettingsDirectory() + "/Previous Logs/Victim", "older log\n");
   Victim->m_CommandState = CS_EDITING;
 
   // The single specifier Command at index 0, sent to the application.
@@ -110,8 +111,9 @@ TEST_F(CommandScripting, DeleteNeedsEditingAndTrashesTheLog) {
               "delete");
   EXPECT_EQ(m_App->InternalFindCommand("Victim"), nullptr);
   EXPECT_FALSE(FileExists(LogFile));
-  EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/files/Victim")));
+  EXPECT_EQ(ReadFile(m_Home.Path("data/Trash/files/Victim")), "log\n");
   EXPECT_TRUE(FileExists(m_Home.Path("data/Trash/info/Victim.trashinfo")));
+  EXPECT_EQ(ReadFile(m_Home.Path("data/Trash/files/Victim 1")), "older log\n");
 }
 
 TEST_F(CommandScripting, DuplicateMakesAnEditedCopy) {
@@ -159,6 +161,18 @@ TEST_F(CommandScripting, CancellingAnEditRestoresTheCommand) {
                "Can't finish editing of Command named \"Edited\" because it is Ready to Run "
                "instead of Editing"},
               "finish when not editing");
+}
+
+TEST_F(CommandScripting, TriggerSetWithTheOlderDisabledPrefixDisablesTheCommand) {
+  AddCommand("Parent");
+  Command* Child = AddCommand("Child", {}, CS_EDITING);
+  ExpectReply(Send(Request(B_SET_PROPERTY, {{"Trigger"}, {"Command", "Child"}}, "data",
+                           "@disabled  Parent")),
+              {B_REPLY, B_OK, nullptr}, "set");
+  EXPECT_TRUE(Child->m_Disabled);
+  EXPECT_EQ(Child->m_Trigger, "Parent");
+  EXPECT_EQ(Child->m_TriggerType, TRG_NAMED_COMMAND);
+  EXPECT_EQ(Child->m_CommandParent, m_App->InternalFindCommand("Parent"));
 }
 
 TEST_F(CommandScripting, StateRulesOfTheOperations) {

@@ -137,11 +137,17 @@ TEST_F(TrashTest, RefusesWhatIsAlreadyThrownAway) {
   MakeTrashEntry("inside");
   MakeFolder("data/Trash/filesX");
   MakeFile("data/Trash/filesX/sibling");
-  MakeFile("marked");
-  ASSERT_EQ(setxattr(Path("marked").c_str(), "user._trk/original_path", "/old", 5, 0), 0);
+  // Marked inside another Trash (as on another volume).
+  for (const char* Folder :
+       {"other", "other/Trash", "other/Trash/info", "other/Trash/files", "other/Trash/files/folder"})
+    MakeFolder(Folder);
+  MakeFile("other/Trash/files/folder/marked");
+  ASSERT_EQ(setxattr(Path("other/Trash/files/folder/marked").c_str(), "user._trk/original_path",
+                     "/old", 5, 0),
+            0);
 
-  for (const std::string& Item :
-       {TrashFiles() + "/inside", Path("data/Trash/filesX/sibling"), Path("marked")}) {
+  for (const std::string& Item : {TrashFiles() + "/inside", Path("data/Trash/filesX/sibling"),
+                                  Path("other/Trash/files/folder/marked")}) {
     EXPECT_EQ(trash(Item.c_str()), (status_t)0x80007025) << Item;
     EXPECT_TRUE(FileExists(Item)) << Item;
   }
@@ -149,6 +155,43 @@ TEST_F(TrashTest, RefusesWhatIsAlreadyThrownAway) {
   EXPECT_EQ(trash("inside"), (status_t)0x80007025);
   EXPECT_TRUE(FileExists(TrashFiles() + "/inside"));
   EXPECT_FALSE(FileExists(TrashFiles() + "/inside 1"));
+}
+
+TEST_F(TrashTest, AttributeLeftByAPutBackItemIsReplaced) {
+  MakeFolder("files");  // a folder named files, but no Trash
+  for (const char* Item : {"restored", "files/restored"}) {
+    SCOPED_TRACE(Item);
+    MakeFile(Item);
+    ASSERT_EQ(setxattr(Path(Item).c_str(), "user._trk/original_path", "/old", 5, 0), 0);
+    ASSERT_EQ(trash(Path(Item).c_str()), B_OK);
+    EXPECT_FALSE(FileExists(Path(Item)));
+  }
+  EXPECT_EQ(OriginalPathOf(TrashFiles() + "/restored"), Path("restored"));
+  EXPECT_EQ(OriginalPathOf(TrashFiles() + "/restored 1"), Path("files/restored"));
+}
+
+TEST_F(TrashTest, LongLeafNamesAreShortenedToFitTheInfoEntry) {
+  const std::string Accent = "\xC3\xA9";  // two bytes
+  const struct {
+    std::string Leaf;
+    bool Taken;  // the shortened name is taken: the number follows it
+    std::string Expected;
+  } Cases[] = {
+      {std::string(245, 'a'), false, std::string(245, 'a')},
+      {std::string(246, 'b'), false, std::string(245, 'b')},
+      {std::string(255, 'c'), false, std::string(245, 'c')},
+      {std::string(244, 'd') + Accent, false, std::string(244, 'd')},
+      {std::string(250, 'e'), true, std::string(243, 'e') + " 1"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Leaf.size());
+    if (Case.Taken) MakeTrashEntry(Case.Leaf.substr(0, 245));
+    MakeFile(Case.Leaf, "long");
+    ASSERT_EQ(trash(Path(Case.Leaf).c_str()), B_OK);
+    EXPECT_EQ(ReadFile(TrashFiles() + "/" + Case.Expected), "long");
+    EXPECT_NE(TrashInfoOf(Case.Expected).find("Path=" + trash_info_encode(Path(Case.Leaf))),
+              std::string::npos);
+  }
 }
 
 TEST_F(TrashTest, MissingPathFailsWithoutMakingAnything) {
