@@ -44,6 +44,8 @@ class OwnVerbs : public ::testing::Test {
 };
 
 TEST_F(OwnVerbs, CommandLinesAndWhatTheyPrint) {
+  // The Command made with the launch Trigger starts when its edit ends.
+  ASSERT_TRUE(WaitUntilIdle(m_Session, "AtStart"));
   RunSteps(m_Session, {
       // The library at a glance, each Trigger in words.
       {{"list"}, "NAME      STATE  TRIGGER"},
