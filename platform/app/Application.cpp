@@ -26,6 +26,8 @@ BApplication* be_app = nullptr;
 namespace {
 
 constexpr bigtime_t kDefaultPulseRate = 500000;
+// Watched descriptors served per round of the loop (see HandleWatched).
+constexpr size_t kWatchedPerRound = 8;
 // How long replies still pending at quit get to go out.
 constexpr bigtime_t kQuitFlushTime = 500000;
 
@@ -107,6 +109,7 @@ struct BApplication::Impl {
   };
   std::vector<Watched> watched;
   size_t watchedPolled = 0;
+  size_t watchedNext = 0;  // where HandleWatched starts next round
 
   explicit Impl(BLooper* looper) : transport(looper) {}
 };
@@ -259,15 +262,22 @@ void BApplication::WaitForEvents() {
   }
 }
 
-// The hooks may watch or unwatch descriptors: an unwatched entry is only
-// emptied here, and the list is compacted once every hook has run.
+// At most kWatchedPerRound hooks run in a round, taking turns from where
+// the last round stopped: a descriptor passed over is still readable at
+// the next poll, and many busy ones cannot make one round long. The hooks
+// may watch or unwatch descriptors: an unwatched entry is only emptied
+// here, and the list is compacted once every hook has run.
 void BApplication::HandleWatched(size_t first) {
   Impl& d = *m_Impl;
   const std::vector<pollfd>& fds = d.pollSet;
-  for (size_t i = 0; i < d.watchedPolled; ++i) {
+  size_t polled = d.watchedPolled, calls = 0;
+  for (size_t step = 0; step < polled && calls < kWatchedPerRound; ++step) {
+    size_t i = (d.watchedNext + step) % polled;
     if (fds[first + i].revents == 0 || d.watched[i].fd != fds[first + i].fd) continue;
     std::function<void()> hook = d.watched[i].onReadable;  // the hook may grow the list
     hook();
+    ++calls;
+    d.watchedNext = i + 1;
   }
   std::erase_if(d.watched, [](const Impl::Watched& watched) { return watched.fd < 0; });
 }
