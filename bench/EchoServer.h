@@ -24,5 +24,26 @@ class EchoServer {
   std::thread m_Thread;
 };
 
+// The baseline of many clients: one thread serving every connection
+// through poll(), reading what each sent and echoing its whole frames
+// back, as a single-threaded event loop at its barest would.
+class PollEchoServer {
+ public:
+  explicit PollEchoServer(const std::string& Path);
+  ~PollEchoServer();
+  PollEchoServer(const PollEchoServer&) = delete;
+  PollEchoServer& operator=(const PollEchoServer&) = delete;
+
+  const std::string& Path() const { return m_Path; }
+
+ private:
+  void Serve();
+
+  std::string m_Path;
+  int m_ListenFd = -1;
+  int m_StopFd = -1;
+  std::thread m_Thread;
+};
+
 // A connected client socket, or -1.
 int ConnectUnixSocket(const std::string& Path);

@@ -48,7 +48,12 @@ for program in message round_trip poll settings status; do
   grep -q '^FIGURE' "$LOGS/$program.log" || missing "bench_$program" "did not finish (see $LOGS/$program.log)"
 done
 
-say "bench: output of a 5 MB run ..."
+say "bench: 50 concurrent clients ..."
+"$BIN/bench-concurrent-clients" >"$LOGS/clients.log" 2>&1
+grep '^FIGURE' "$LOGS/clients.log" >>"$FIGURES"
+grep -q '^FIGURE' "$LOGS/clients.log" || missing "bench-concurrent-clients" "did not finish (see $LOGS/clients.log)"
+
+say "bench: output of a 32 MB run and of 100 Commands printing ..."
 "$BIN/bench-output-flood" >"$LOGS/output.log" 2>&1
 grep '^FIGURE' "$LOGS/output.log" >>"$FIGURES"
 

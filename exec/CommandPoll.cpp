@@ -1,4 +1,5 @@
-// The poll: one step of a Command's run state machine per pulse.
+// The poll: one step of a Command's run state machine per pulse; and the
+// reading of a run's output as the loop finds its pipe readable.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,21 +20,47 @@ static void StartChildren(Command& Parent) {
   for (Command* ChildPntr : Parent.m_CommandChildren) ChildPntr->ParentCommandFinished();
 }
 
-// Moves a chunk of output into the log; once the output has ended,
-// collects the shell's status.
+// Moves one chunk of output into the log: the count read, 0 at the end of
+// the output, or -1 with errno.
+static ssize_t ReadOutputChunk(Command& Running) {
+  char Buffer[READ_CHUNK_SIZE];
+  ssize_t Count = read(Running.m_PipeStdOutFromChild[0], Buffer, sizeof(Buffer));
+  if (Count > 0) {
+    Running.m_RunOutputBytes += Count;
+    Running.AppendLogText(Buffer, static_cast<int32>(Count));
+  }
+  return Count;
+}
+
+// No output yet while some process still holds the writing side.
+static bool OutputMayFollow(ssize_t Count) {
+  return Count > 0 || (Count < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+void Command::StartReadingOutput() {
+  int ReadEnd = m_PipeStdOutFromChild[0];
+  if (g_App == nullptr || ReadEnd == -1) return;
+  g_App->WatchDescriptor(ReadEnd, [this, ReadEnd] {
+    // The end of the output, like the pipe's closing, is the poll's to act
+    // on: it writes the finish line once the shell has ended.
+    if (m_PipeStdOutFromChild[0] != ReadEnd || !OutputMayFollow(ReadOutputChunk(*this)))
+      g_App->UnwatchDescriptor(ReadEnd);
+  });
+}
+
+void Command::StopReadingOutput() {
+  if (g_App != nullptr && m_PipeStdOutFromChild[0] != -1)
+    g_App->UnwatchDescriptor(m_PipeStdOutFromChild[0]);
+}
+
+// Moves a chunk of output into the log (the loop reads the rest as it
+// comes); once the output has ended, collects the shell's status.
 static void PollRunning(Command& Running) {
   Running.KillIfGraceEnded();
   int& ReadEnd = Running.m_PipeStdOutFromChild[0];
   if (ReadEnd != -1) {
-    char Buffer[READ_CHUNK_SIZE];
-    ssize_t Count = read(ReadEnd, Buffer, sizeof(Buffer));
-    if (Count > 0) {
-      Running.m_RunOutputBytes += Count;
-      Running.AppendLogText(Buffer, static_cast<int32>(Count));
-      return;
-    }
-    // No output yet while some process still holds the writing side.
-    if (Count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (OutputMayFollow(ReadOutputChunk(Running))) return;
+    Running.StopReadingOutput();
     close(ReadEnd);
     ReadEnd = -1;
   }

@@ -114,6 +114,7 @@ status_t Command::RunCommand(char* ErrorTextPntr, int ErrorTextSize) {
   close(m_PipeStdOutFromChild[1]);
   m_PipeStdOutFromChild[1] = -1;
   m_ChildProcessID = ChildID;
+  StartReadingOutput();
 
   if (m_LogFile != -1) {
     close(m_LogFile);

@@ -31,6 +31,7 @@ Command::~Command() {
   }
   m_CommandChildren.clear();
 
+  StopReadingOutput();
   if (m_LogFile >= 0) close(m_LogFile);
 }
 

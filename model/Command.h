@@ -128,6 +128,11 @@ class Command : public BaseChangeScriptable {
   void KillRunLeftAtQuit();
   // One step of the run state machine at the pulse's local time.
   void PollAndUpdate(const tm* CurrentTime);
+  // Between the launch and the closing of the output pipe, the
+  // application's loop reads the output whenever the pipe is readable.
+  // Defined in exec/CommandPoll.cpp.
+  void StartReadingOutput();
+  void StopReadingOutput();
   // Adds to the log (the ancestor's for a subsidiary); a negative length
   // means up to the terminating NUL.
   void AppendLogText(const char* AddText, int32 AddLength);

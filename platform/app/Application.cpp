@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/Alert.h"
 #include "app/Messenger.h"
@@ -25,6 +26,8 @@ BApplication* be_app = nullptr;
 namespace {
 
 constexpr bigtime_t kDefaultPulseRate = 500000;
+// Watched descriptors served per round of the loop (see HandleWatched).
+constexpr size_t kWatchedPerRound = 8;
 // How long replies still pending at quit get to go out.
 constexpr bigtime_t kQuitFlushTime = 500000;
 
@@ -94,6 +97,19 @@ struct BApplication::Impl {
   bigtime_t nextPulse = B_INFINITE_TIMEOUT;
   bool pulsePending = false;
   bool readyToRunCalled = false;
+  // What poll is given each round; see the loop's comment.
+  std::vector<pollfd> pollSet;
+  // The descriptors WatchDescriptor added, each with its hook, in the order
+  // they were added; UnwatchDescriptor empties an entry (fd -1) and the
+  // loop drops it after the round. watchedPolled: how many the last
+  // FillPollSet listed, at the end of pollSet.
+  struct Watched {
+    int fd;
+    std::function<void()> onReadable;
+  };
+  std::vector<Watched> watched;
+  size_t watchedPolled = 0;
+  size_t watchedNext = 0;  // where HandleWatched starts next round
 
   explicit Impl(BLooper* looper) : transport(looper) {}
 };
@@ -134,11 +150,34 @@ BResources* BApplication::AppResources() {
 }
 
 // --- the loop --------------------------------------------------------------
+//
+// One thread, one poll per round. A round is:
+//   1. poll the wake eventfd, the signalfd, the listening socket, every
+//      connection and every watched descriptor (a running Command's output
+//      pipe), without waiting when messages are already queued;
+//   2. handle what poll reported: requests read are queued, watched
+//      descriptors read one bounded chunk each;
+//   3. dispatch the messages queued at that point, so a request read in
+//      step 2 is answered (and its reply sent) in the same round.
+// Messages posted while step 3 runs wait for the next round, after another
+// look at the descriptors, so a message that keeps posting cannot starve
+// the clients. A request costs poll, recv and send: the loop does not wake
+// itself for what it queues itself, only other threads write the eventfd.
+// The poll set is one buffer kept from round to round and refilled in
+// place (O(descriptors) stores, no allocation once it has grown).
+
+namespace {
+// The application whose loop runs on this thread, for Wake to tell the
+// loop's own posts (no wake needed) from other threads' without a system
+// call.
+thread_local const BApplication* t_RunningLoop = nullptr;
+}  // namespace
 
 thread_id BApplication::Run() {
   Impl& d = *m_Impl;
   if (d.initStatus != B_OK) return d.initStatus;
   m_LoopThread = gettid();
+  t_RunningLoop = this;
   SignalDescriptor signals;
   d.signalFd = signals.Fd();
   auto ready = std::make_unique<BMessage>(B_READY_TO_RUN);
@@ -148,30 +187,45 @@ thread_id BApplication::Run() {
 
   while (!m_QuitRequested) {
     WaitForEvents();
-    QueuedMessage queued;
-    if (m_QuitRequested || !NextQueued(&queued)) continue;
-    if (queued.message->what == B_PULSE) d.pulsePending = false;
-    HandleOne(queued);
+    DispatchQueued();
   }
 
   thread_id thread = m_LoopThread;
   DropQueue();  // waiting clients hear B_NO_REPLY
   d.transport.Flush(system_time() + kQuitFlushTime);
   d.signalFd = -1;
+  t_RunningLoop = nullptr;
   m_LoopThread = -1;
   return thread;
 }
 
+void BApplication::DispatchQueued() {
+  Impl& d = *m_Impl;
+  for (size_t count = QueuedCount(); count > 0 && !m_QuitRequested; --count) {
+    QueuedMessage queued;
+    if (!NextQueued(&queued)) return;
+    if (queued.message->what == B_PULSE) d.pulsePending = false;
+    HandleOne(queued);
+  }
+}
+
+void BApplication::FillPollSet() {
+  Impl& d = *m_Impl;
+  d.pollSet.clear();
+  d.pollSet.push_back(pollfd{d.wakeFd, POLLIN, 0});
+  d.pollSet.push_back(pollfd{d.signalFd, POLLIN, 0});
+  d.transport.AddPollFds(&d.pollSet);
+  d.watchedPolled = d.watched.size();
+  for (const Impl::Watched& watched : d.watched) d.pollSet.push_back(pollfd{watched.fd, POLLIN, 0});
+}
+
 void BApplication::WaitForEvents() {
   Impl& d = *m_Impl;
-  std::vector<pollfd> fds;
-  fds.push_back(pollfd{d.wakeFd, POLLIN, 0});
-  fds.push_back(pollfd{d.signalFd, POLLIN, 0});
-  d.transport.AddPollFds(&fds);
-
+  FillPollSet();
   bigtime_t now = system_time();
   bigtime_t deadline = std::min(d.nextPulse, d.transport.NextDeadline());
   int timeout = IsQueueEmpty() ? poll_timeout_until(deadline, now) : 0;
+  std::vector<pollfd>& fds = d.pollSet;
   if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
 
   if (fds[0].revents & POLLIN) {
@@ -190,7 +244,9 @@ void BApplication::WaitForEvents() {
       PostMessage(&request);
     }
   }
+  size_t watchedFirst = fds.size() - d.watchedPolled;
   d.transport.HandlePollFds(fds, 2);
+  HandleWatched(watchedFirst);
 
   now = system_time();
   d.transport.ExpireDeadlines(now);
@@ -206,12 +262,42 @@ void BApplication::WaitForEvents() {
   }
 }
 
+// At most kWatchedPerRound hooks run in a round, taking turns from where
+// the last round stopped: a descriptor passed over is still readable at
+// the next poll, and many busy ones cannot make one round long. The hooks
+// may watch or unwatch descriptors: an unwatched entry is only emptied
+// here, and the list is compacted once every hook has run.
+void BApplication::HandleWatched(size_t first) {
+  Impl& d = *m_Impl;
+  const std::vector<pollfd>& fds = d.pollSet;
+  size_t polled = d.watchedPolled, calls = 0;
+  for (size_t step = 0; step < polled && calls < kWatchedPerRound; ++step) {
+    size_t i = (d.watchedNext + step) % polled;
+    if (fds[first + i].revents == 0 || d.watched[i].fd != fds[first + i].fd) continue;
+    std::function<void()> hook = d.watched[i].onReadable;  // the hook may grow the list
+    hook();
+    ++calls;
+    d.watchedNext = i + 1;
+  }
+  std::erase_if(d.watched, [](const Impl::Watched& watched) { return watched.fd < 0; });
+}
+
+void BApplication::WatchDescriptor(int fd, std::function<void()> onReadable) {
+  if (fd >= 0) m_Impl->watched.push_back(Impl::Watched{fd, std::move(onReadable)});
+}
+
+void BApplication::UnwatchDescriptor(int fd) {
+  for (Impl::Watched& watched : m_Impl->watched)
+    if (watched.fd == fd) watched.fd = -1;
+  if (!IsLoopRunning()) std::erase_if(m_Impl->watched, [](const Impl::Watched& w) { return w.fd < 0; });
+}
+
 void BApplication::SchedulePulse(bigtime_t now) {
   m_Impl->nextPulse = m_Impl->pulseRate > 0 ? now + m_Impl->pulseRate : B_INFINITE_TIMEOUT;
 }
 
 void BApplication::Wake() {
-  if (m_Impl == nullptr || m_Impl->wakeFd < 0) return;
+  if (m_Impl == nullptr || m_Impl->wakeFd < 0 || t_RunningLoop == this) return;
   uint64 one = 1;
   ssize_t ignored = write(m_Impl->wakeFd, &one, sizeof one);
   (void)ignored;

@@ -2,6 +2,7 @@
 // the pulse, signals and the scripting transport from the calling thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,13 @@ class BApplication : public BLooper {
   void SetPulseRate(bigtime_t rate);
   bigtime_t PulseRate() const;
 
+  // Has the loop call onReadable whenever fd is readable or at its end,
+  // until UnwatchDescriptor(fd); both from the loop thread only. Each call
+  // should read a bounded amount, so that one busy descriptor cannot hold
+  // the loop.
+  void WatchDescriptor(int fd, std::function<void()> onReadable);
+  void UnwatchDescriptor(int fd);
+
   static BResources* AppResources();
 
   void MessageReceived(BMessage* message) override;
@@ -50,6 +58,9 @@ class BApplication : public BLooper {
  private:
   struct Impl;
   void WaitForEvents();
+  void FillPollSet();
+  void HandleWatched(size_t first);
+  void DispatchQueued();
   void SchedulePulse(bigtime_t now);
   bool ServeScripting(BMessage* message);
   std::unique_ptr<Impl> m_Impl;

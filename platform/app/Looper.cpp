@@ -108,6 +108,11 @@ bool BLooper::IsQueueEmpty() {
   return m_Queue.empty();
 }
 
+size_t BLooper::QueuedCount() {
+  std::lock_guard<std::mutex> guard(m_QueueMutex);
+  return m_Queue.size();
+}
+
 void BLooper::DropQueue() {
   std::deque<QueuedMessage> dropped;
   {

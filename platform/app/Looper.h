@@ -74,6 +74,7 @@ class BLooper : public BHandler {
   // Takes the next queued message, or false when the queue is empty.
   bool NextQueued(QueuedMessage* out);
   bool IsQueueEmpty();
+  size_t QueuedCount();
   void DropQueue();
   void Enqueue(QueuedMessage queued, bool atFront = false);
   // Runs one message through the resolution walk and DispatchMessage.

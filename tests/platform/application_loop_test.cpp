@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "application_fixture.h"
 
@@ -40,6 +46,48 @@ TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
   BMessage request(B_GET_PROPERTY);
   request.AddSpecifier("Greeting");
   EXPECT_STREQ(Request(&running.App(), request).GetString("result"), "hello");
+}
+
+// A watched pipe is read as it fills, a bounded chunk per call, with no
+// pulse to drive it; the hook that unwatches at the end is not called again
+// although the pipe stays readable.
+TEST_F(ApplicationLoop, WatchedDescriptorIsReadWhenReadable) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  TestApp app(0);
+  ASSERT_EQ(app.InitCheck(), B_OK);
+  std::mutex mutex;
+  std::string got;
+  int calls = 0, ends_seen = 0;
+  app.WatchDescriptor(ends[0], [&] {
+    char chunk[4];
+    ssize_t count = read(ends[0], chunk, sizeof chunk);
+    std::lock_guard<std::mutex> guard(mutex);
+    ++calls;
+    if (count > 0) got.append(chunk, size_t(count));
+    if (count == 0) {
+      ++ends_seen;
+      app.UnwatchDescriptor(ends[0]);
+    }
+  });
+  std::thread loop([&] { app.Run(); });
+  auto locked = [&](auto read) {
+    std::lock_guard<std::mutex> guard(mutex);
+    return read();
+  };
+  ASSERT_EQ(write(ends[1], "0123456789", 10), 10);
+  EXPECT_TRUE(WaitUntil([&] { return locked([&] { return got == "0123456789"; }); }, 5));
+  close(ends[1]);
+  EXPECT_TRUE(WaitUntil([&] { return locked([&] { return ends_seen == 1; }); }, 5));
+  int calls_at_end = locked([&] { return calls; });
+  BMessage request(B_GET_PROPERTY);  // rounds of the loop after the end
+  request.AddSpecifier("Greeting");
+  for (int round = 0; round < 3; ++round) Request(&app, request);
+  EXPECT_EQ(locked([&] { return calls; }), calls_at_end);
+  EXPECT_GE(calls_at_end, 4);  // three reads of 4 bytes at least, and the end
+  app.Quit();
+  loop.join();
+  close(ends[0]);
 }
 
 TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
