@@ -83,6 +83,8 @@ class HardeningProcesses : public ::testing::Test {
 
 TEST_F(HardeningProcesses, ChildIgnoringTermKeepsRunningUntilKilled) {
   ASSERT_TRUE(Run("Stubborn"));
+  // Once it has printed, the shell ignores SIGTERM.
+  ASSERT_NE(CollectLog(m_Session, "Stubborn", "started").find("started"), std::string::npos);
   ASSERT_TRUE(WaitUntil([&] { return !ChildProcesses(m_Pid).empty(); }));
   pid_t Child = ChildProcesses(m_Pid)[0];
   ASSERT_GT(Child, 1);
