@@ -31,11 +31,9 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
 
 Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
                                             const Command* ExceptPntr) const {
-  const std::string Sanitised = SanitisedCommandName(NamePntr);
-  for (const auto& [Name, CommandPntr] : m_CommandMap)
-    if (CommandPntr != ExceptPntr && CommandPntr->HasOwnStockPaths() &&
-        SanitisedCommandName(Name) == Sanitised)
-      return CommandPntr;
+  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(NamePntr));
+  for (auto Iter = First; Iter != Last; ++Iter)
+    if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
   return nullptr;
 }
 
@@ -128,6 +126,7 @@ void KalvaneApp::DeleteAllCommands() {
   }
   m_CommandMap.clear();
   m_CommandsByTrigger.clear();
+  m_CommandsByFileName.clear();
   m_CronCommands.clear();
   m_PollSet.clear();
   m_AncestryChangedNames.clear();
@@ -135,6 +134,7 @@ void KalvaneApp::DeleteAllCommands() {
 
 void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   IndexTrigger(CommandPntr);
   IndexCron(CommandPntr);
   m_PollSet.insert(CommandPntr);
@@ -144,6 +144,12 @@ void KalvaneApp::Register(Command* CommandPntr) {
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
+  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
+  for (auto Iter = First; Iter != Last; ++Iter)
+    if (Iter->second == CommandPntr) {
+      m_CommandsByFileName.erase(Iter);
+      break;
+    }
   UnindexTrigger(CommandPntr);
   m_CronCommands.erase(CommandPntr);
   m_PollSet.erase(CommandPntr);

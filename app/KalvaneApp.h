@@ -220,6 +220,12 @@ class KalvaneApp : public BApplication {
   // Register and Unregister keep it current, and so does UpdateAncestry
   // for every Command whose Trigger it recomputes.
   TriggerIndex m_CommandsByTrigger;
+  // Registered Commands by the file name their name sanitises to, for
+  // FindCommandSharingPaths: Register and Unregister keep it current (a
+  // rename is one of each). Whether an entry holds its own stock paths
+  // follows its ancestor link, so lookups test that on the few entries of
+  // one file name.
+  std::multimap<std::string, Command*> m_CommandsByFileName;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.
