@@ -127,7 +127,8 @@ void KalvaneApp::DeleteAllCommands() {
   m_CommandMap.clear();
   m_CommandsByTrigger.clear();
   m_CommandsByFileName.clear();
-  m_CronCommands.clear();
+  m_CronQueue.clear();
+  m_CronDueAt.clear();
   m_PollSet.clear();
   m_AncestryChangedNames.clear();
 }
@@ -136,7 +137,7 @@ void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   IndexTrigger(CommandPntr);
-  IndexCron(CommandPntr);
+  QueueCron(CommandPntr);
   m_PollSet.insert(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
 }
@@ -151,7 +152,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
       break;
     }
   UnindexTrigger(CommandPntr);
-  m_CronCommands.erase(CommandPntr);
+  UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
   // A parent that left with its family keeps its subsidiaries listed.
@@ -183,14 +184,13 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 
 void KalvaneApp::RecalculateAncestry() {
   m_CommandsByTrigger.clear();
-  m_CronCommands.clear();
   m_AncestryChangedNames.clear();
   m_PollEveryCommandNext = true;
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     CommandPntr->AncestryReset();
     CommandPntr->m_TriggerIndexKey.clear();
     IndexTrigger(CommandPntr);
-    IndexCron(CommandPntr);
+    QueueCron(CommandPntr);
   }
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
 
@@ -243,8 +243,7 @@ void KalvaneApp::UpdateAncestry(Command* CommandPntr) {
   for (Command* Relinked : Relink) {
     UnindexTrigger(Relinked);
     IndexTrigger(Relinked);
-    m_CronCommands.erase(Relinked);
-    IndexCron(Relinked);
+    QueueCron(Relinked);
     RelinkParent(Relinked);
     if (!Relinked->IsSubsidiary()) Relinked->m_CommandAncestor = nullptr;
     Command* ParentPntr = Relinked->m_CommandParent;

@@ -84,11 +84,11 @@ void KalvaneApp::Pulse() {
   }
 }
 
-void KalvaneApp::PollCommands(const tm& LocalTime) {
+void KalvaneApp::PollCommands(const tm& LocalTime, bigtime_t SystemTime) {
   // Every Command with work is polled with the same local time. A poll can
   // give work to a Command later in the order (a parent that finished
   // flags its children), which this same walk then reaches.
-  GatherPolls(LocalTime);
+  GatherPolls(LocalTime, SystemTime);
   for (auto Iter = m_PollSet.begin(); Iter != m_PollSet.end();) {
     Command* CommandPntr = *Iter;
     CommandPntr->PollAndUpdate(&LocalTime);
