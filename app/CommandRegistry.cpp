@@ -31,11 +31,9 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
 
 Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
                                             const Command* ExceptPntr) const {
-  const std::string Sanitised = SanitisedCommandName(NamePntr);
-  for (const auto& [Name, CommandPntr] : m_CommandMap)
-    if (CommandPntr != ExceptPntr && CommandPntr->HasOwnStockPaths() &&
-        SanitisedCommandName(Name) == Sanitised)
-      return CommandPntr;
+  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(NamePntr));
+  for (auto Iter = First; Iter != Last; ++Iter)
+    if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
   return nullptr;
 }
 
@@ -128,15 +126,18 @@ void KalvaneApp::DeleteAllCommands() {
   }
   m_CommandMap.clear();
   m_CommandsByTrigger.clear();
-  m_CronCommands.clear();
+  m_CommandsByFileName.clear();
+  m_CronQueue.clear();
+  m_CronDueAt.clear();
   m_PollSet.clear();
   m_AncestryChangedNames.clear();
 }
 
 void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   IndexTrigger(CommandPntr);
-  IndexCron(CommandPntr);
+  QueueCron(CommandPntr);
   m_PollSet.insert(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
 }
@@ -144,8 +145,14 @@ void KalvaneApp::Register(Command* CommandPntr) {
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
+  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
+  for (auto Iter = First; Iter != Last; ++Iter)
+    if (Iter->second == CommandPntr) {
+      m_CommandsByFileName.erase(Iter);
+      break;
+    }
   UnindexTrigger(CommandPntr);
-  m_CronCommands.erase(CommandPntr);
+  UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
   // A parent that left with its family keeps its subsidiaries listed.
@@ -177,14 +184,13 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 
 void KalvaneApp::RecalculateAncestry() {
   m_CommandsByTrigger.clear();
-  m_CronCommands.clear();
   m_AncestryChangedNames.clear();
   m_PollEveryCommandNext = true;
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     CommandPntr->AncestryReset();
     CommandPntr->m_TriggerIndexKey.clear();
     IndexTrigger(CommandPntr);
-    IndexCron(CommandPntr);
+    QueueCron(CommandPntr);
   }
   for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
 
@@ -237,8 +243,7 @@ void KalvaneApp::UpdateAncestry(Command* CommandPntr) {
   for (Command* Relinked : Relink) {
     UnindexTrigger(Relinked);
     IndexTrigger(Relinked);
-    m_CronCommands.erase(Relinked);
-    IndexCron(Relinked);
+    QueueCron(Relinked);
     RelinkParent(Relinked);
     if (!Relinked->IsSubsidiary()) Relinked->m_CommandAncestor = nullptr;
     Command* ParentPntr = Relinked->m_CommandParent;

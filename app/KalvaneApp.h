@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/Application.h"
@@ -51,8 +53,9 @@ class KalvaneApp : public BApplication {
   // Quit requests start the shutdown countdown; everything else goes on.
   void DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) override;
   void Pulse() override;
-  // The pulse's polls at the given local time (in app/KalvaneApp.cpp).
-  void PollCommands(const tm& LocalTime);
+  // The pulse's polls at the given local time, read when the monotonic
+  // clock showed SystemTime (in app/KalvaneApp.cpp).
+  void PollCommands(const tm& LocalTime, bigtime_t SystemTime = system_time());
   void ReadyToRun() override;
   void AboutRequested() override;
 
@@ -190,9 +193,15 @@ class KalvaneApp : public BApplication {
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
 
   // Pulse steps: which Commands it polls, and whether one keeps poll work.
-  void GatherPolls(const tm& LocalTime);
+  void GatherPolls(const tm& LocalTime, bigtime_t SystemTime);
   bool HasPollWork(const Command& Polled, const tm& LocalTime) const;
-  void IndexCron(Command* CommandPntr);
+  // The cron queue: a Command is queued due at once, or after a minute
+  // from the next start of its Trigger; the look of a new minute polls the
+  // due ones that match it.
+  void QueueCron(Command* CommandPntr, time_t DueAt = 0);
+  void UnqueueCron(Command* CommandPntr);
+  void LookAtDueCron(const tm& LocalTime, time_t Now);
+  bool CronClockMoved(const tm& LocalTime, time_t Now, bigtime_t SystemTime) const;
 
   // The Commands the pulse polls, in name order as the registry walk did,
   // so a child flagged by a parent earlier in the order runs in the same
@@ -206,11 +215,21 @@ class KalvaneApp : public BApplication {
     }
   };
   std::set<Command*, ByName> m_PollSet;
-  // Registered cron Commands, looked at once per local minute: Register,
-  // Unregister and the Trigger updates of UpdateAncestry keep it current.
-  std::set<Command*> m_CronCommands;
-  // The local time of the last pulse, whose minute the cron look went with.
+  // Registered cron Commands by the instant from which their Trigger can
+  // next match, so that a new local minute looks only at the due ones. An
+  // entry may be early, never late: Register, RecalculateAncestry and the
+  // Trigger updates of UpdateAncestry queue a Command due at once,
+  // Unregister drops it, the minute's look queues each due one at the next
+  // start after that minute (a start in the minute only delays the next),
+  // and a jump of the wall clock or a new offset from UTC makes all due.
+  // m_CronDueAt holds each queued Command's instant, the key of its entry.
+  std::set<std::pair<time_t, Command*>> m_CronQueue;
+  std::unordered_map<Command*, time_t> m_CronDueAt;
+  // The local time of the last pulse, whose minute the cron look went with,
+  // and the local and monotonic times of the last look.
   tm m_LastPulseTime{};
+  tm m_LastCronLookTime{};
+  bigtime_t m_LastCronLookSystemTime = 0;
   bool m_HavePulsed = false;
   // A whole recomputation of the relations (a load) puts every Command in
   // the next pulse's poll, whatever state it was given.
@@ -220,6 +239,12 @@ class KalvaneApp : public BApplication {
   // Register and Unregister keep it current, and so does UpdateAncestry
   // for every Command whose Trigger it recomputes.
   TriggerIndex m_CommandsByTrigger;
+  // Registered Commands by the file name their name sanitises to, for
+  // FindCommandSharingPaths: Register and Unregister keep it current (a
+  // rename is one of each). Whether an entry holds its own stock paths
+  // follows its ancestor link, so lookups test that on the few entries of
+  // one file name.
+  std::multimap<std::string, Command*> m_CommandsByFileName;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.

@@ -173,6 +173,9 @@ else
     "$BIN/bench-bare-pulse" &
     PULSE_PID=$!
     sleep 1
+    # The window opens in the last ten seconds of a minute, so that it holds
+    # the start of the next, when cron Triggers are looked at.
+    while [ "$(date +%S | sed 's/^0//')" -lt 50 ]; do sleep 1; done
     cpu_before=$(cpu_seconds "$KALVANE_PID")
     pulse_before=$(cpu_seconds "$PULSE_PID")
     switches_before=$(switches "$KALVANE_PID")

@@ -85,6 +85,39 @@ TEST_F(RegistryTest, SubsidiariesAreNamedAfterTheirAncestorByDepth) {
   EXPECT_STREQ("Backup.002.Fetch", Another->Name());
 }
 
+// The holder of a file name follows renames, removals and the ancestor
+// link: a subsidiary keeps its files under its ancestor's name.
+TEST_F(RegistryTest, FileNameHoldersFollowRenamesRemovalsAndAncestors) {
+  Command* First = MakeCommand("a$b");
+  m_App->InternalAddCommand(First);
+  EXPECT_EQ(First, m_App->FindCommandSharingPaths("a!b", nullptr));
+  EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths("a!b", First));
+
+  m_App->InternalRemoveCommand(First);
+  First->SetName("c/d");
+  m_App->InternalAddCommand(First);
+  EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths("a!b", nullptr));
+  EXPECT_EQ(First, m_App->FindCommandSharingPaths("c`d", nullptr));
+
+  Command* Second = MakeCommand("c'd");
+  m_App->InternalAddCommand(Second);
+  EXPECT_EQ(Second, m_App->FindCommandSharingPaths("c-d", First));
+  m_App->InternalRemoveCommand(Second);
+  delete Second;
+  EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths("c-d", First));
+
+  Command* Child = MakeCommand("x", "c/d", true);
+  First->m_CommandChildren = {Child};
+  Child->m_CommandParent = First;
+  m_App->InternalAddCommandGuts(Child, First->Name(), 1);
+  m_App->UpdateAncestry();
+  ASSERT_STREQ("c/d.001", Child->Name());
+  EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths("c-d.001", nullptr));
+  Child->m_Subsidiary = false;  // a Command of its own again
+  m_App->UpdateAncestry(Child);
+  EXPECT_EQ(Child, m_App->FindCommandSharingPaths("c-d.001", nullptr));
+}
+
 TEST_F(RegistryTest, SequenceNumberStartsAtTheDepthAndPadsToThreeDigits) {
   struct Case {
     int Depth;
