@@ -53,8 +53,10 @@ status_t KalvaneApp::LockSettingsDirectory() {
 
 void KalvaneApp::RecordRunningGroups() {
   if (m_SettingsLockFd < 0) return;
+  // Every running Command is in the poll set until its run has ended, so
+  // the set, kept in name order, stands in for a walk of the registry.
   std::vector<const Command*> Running;
-  for (auto& [Name, CommandPntr] : m_CommandMap)
+  for (const Command* CommandPntr : m_PollSet)
     if (CommandPntr->m_ChildProcessID > 0) Running.push_back(CommandPntr);
   m_RunningGroups.Record(m_SettingsDirectoryPath, Running);
 }
@@ -84,11 +86,11 @@ void KalvaneApp::Pulse() {
   }
 }
 
-void KalvaneApp::PollCommands(const tm& LocalTime) {
+void KalvaneApp::PollCommands(const tm& LocalTime, bigtime_t SystemTime) {
   // Every Command with work is polled with the same local time. A poll can
   // give work to a Command later in the order (a parent that finished
   // flags its children), which this same walk then reaches.
-  GatherPolls(LocalTime);
+  GatherPolls(LocalTime, SystemTime);
   for (auto Iter = m_PollSet.begin(); Iter != m_PollSet.end();) {
     Command* CommandPntr = *Iter;
     CommandPntr->PollAndUpdate(&LocalTime);

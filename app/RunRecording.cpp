@@ -28,6 +28,7 @@ static const Command& LogOwner(const Command& Logging) {
 
 void KalvaneApp::RunStarted(Command& Started) {
   m_RunHistory.RunStarted(Started.Name(), time(nullptr), OutputOffset(*this, LogOwner(Started)));
+  WantsPoll(&Started);
   RecordRunningGroups();
 }
 
