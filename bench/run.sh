@@ -219,12 +219,6 @@ else
       "$held_per_second/s" "$per_second/s" "$(calc '%.2fx' "$held_per_second / $per_second")" \
       "no change" "$(holds "$held_per_second <= $per_second + 2 / $IDLE_SECONDS")"
 
-    say "bench: kalvane-web's dashboard and three idle tabs ..."
-    /usr/bin/python3 "$(dirname "$0")/web/web_bench.py" "$BIN" "$KALVANE_PID" "$IDLE_SECONDS" \
-      >"$LOGS/web.log" 2>&1
-    grep '^FIGURE' "$LOGS/web.log" >>"$FIGURES"
-    grep -q '^FIGURE' "$LOGS/web.log" || missing "kalvane-web" "did not finish (see $LOGS/web.log)"
-
     say "bench: kalvanectl against /bin/true ..."
     "$BIN/bench-spawn-timer" 200 2 "$CTL_FIGURE" -- /bin/true -- "$BIN/kalvanectl" get Serial \
       >>"$FIGURES" 2>"$LOGS/spawn.log"
@@ -236,6 +230,21 @@ else
       missing "$f" "kalvane did not start (see $LOGS)"
     done
   fi
+fi
+
+# The browser front end is measured on a library of 10,000 Commands, the
+# size its figures are set for.
+WEB_LIBRARY_SIZE=10000
+if [ -x "$BIN/kalvane-web" ] && [ -x "$BIN/bench-make-library" ]; then
+  say "bench: kalvane-web's dashboard of $WEB_LIBRARY_SIZE Commands and three idle tabs ..."
+  "$BIN/bench-make-library" "$WEB_LIBRARY_SIZE" >/dev/null
+  if start_kalvane web; then
+    /usr/bin/python3 "$(dirname "$0")/web/web_bench.py" "$BIN" "$KALVANE_PID" "$IDLE_SECONDS" \
+      >"$LOGS/web.log" 2>&1
+    stop_kalvane
+  fi
+  grep '^FIGURE' "$LOGS/web.log" >>"$FIGURES" 2>/dev/null
+  grep -q '^FIGURE' "$LOGS/web.log" 2>/dev/null || missing "kalvane-web" "did not finish (see $LOGS/web.log)"
 fi
 
 # --- the table -------------------------------------------------------------------
