@@ -35,7 +35,7 @@ KalvaneApp::KalvaneApp()
 
 KalvaneApp::~KalvaneApp() {
   ReapBackgroundSave(true);  // quitting saves in the loop, whatever the child had written
-  if (m_SaveChildStatusPntr != nullptr) munmap(m_SaveChildStatusPntr, sizeof(status_t));
+  if (m_SaveChildReportPntr != nullptr) munmap(m_SaveChildReportPntr, sizeof(SaveChildReport));
   if (g_SettingsNeedSaving || m_LastPulseSaveFailed) {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;

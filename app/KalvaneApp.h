@@ -13,9 +13,9 @@
 #include "app/HeldRequests.h"
 #include "app/Message.h"
 #include "app/RunningGroups.h"
+#include "exec/CommandLog.h"
 #include "exec/OutputWindow.h"
 #include "exec/RunHistory.h"
-#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -102,14 +102,17 @@ class KalvaneApp : public BApplication {
   // folder is made when missing and the settings file's path found (where
   // a symbolic link leads); the ".new" file beside it is written and
   // synced; then it takes the file's place, or the failure is reported.
+  // *SavedSinceLoadPntr is the flag of m_SettingsSavedSinceLoad's meaning
+  // that the save reads and sets.
   status_t PrepareSettingsSave(std::string* SettingsPathPntr);
   status_t WriteNewSettingsFile(const std::string& SettingsPath);
-  status_t FinishSettingsSave(status_t Status, const std::string& SettingsPath);
+  status_t FinishSettingsSave(status_t Status, const std::string& SettingsPath,
+                              bool* SavedSinceLoadPntr);
   // Defined in app/SettingsBackgroundSave.cpp. The pulse's save: a library
-  // of m_LeastCommandsForBackgroundSave Commands or more is written by a
-  // forked child, so the loop goes on serving requests; the pulse reaps
-  // it and puts the file in place. With Kill, the child is ended and
-  // reaped at once, and its save counts as failed.
+  // of m_LeastCommandsForBackgroundSave Commands or more is saved whole by
+  // a forked child (it renames the file and reports its failures), so the
+  // loop goes on serving requests; the pulse reaps it. With Kill, the
+  // child is ended and reaped at once, and its save counts as failed.
   void SaveSettingsAtPulse();
   void ReapBackgroundSave(bool Kill);
   // Takes the settings folder's single-launch lock (see SettingsDirectory.h).
@@ -164,8 +167,8 @@ class KalvaneApp : public BApplication {
 
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
-  CommandMap m_CommandMap;  // owning
-  ModelMap m_ModelMap;      // owning
+  CommandMap m_CommandMap;                            // owning
+  ModelMap m_ModelMap;                                // owning
   BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
   int32 m_SerialWhenModelsLastChanged = -1;
   std::string m_SettingsDirectoryPath;
@@ -178,8 +181,13 @@ class KalvaneApp : public BApplication {
   size_t m_LeastCommandsForBackgroundSave = 1000;
   pid_t m_SaveChildPid = -1;  // the child writing a background save, or -1
   std::string m_SaveChildSettingsPath;
-  // Shared with the save children: the status the last one ended with.
-  status_t* m_SaveChildStatusPntr = nullptr;
+  // Shared with the save children: how the last one ended.
+  struct SaveChildReport {
+    bool Finished;
+    status_t Status;
+    bool SavedSinceLoad;
+  };
+  SaveChildReport* m_SaveChildReportPntr = nullptr;
   std::string m_UserSpecifiedTemporaryDirectory;
   int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;

@@ -133,7 +133,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
     std::string Path;
     status_t Status = PrepareSettingsSave(&Path);
     if (Status != B_OK) return Status;
-    return FinishSettingsSave(WriteNewSettingsFile(Path), Path);
+    return FinishSettingsSave(WriteNewSettingsFile(Path), Path, &m_SettingsSavedSinceLoad);
   }
 
   // 1. A load starts over from the defaults.
@@ -198,7 +198,8 @@ status_t KalvaneApp::WriteNewSettingsFile(const std::string& SettingsPath) {
   return LoadSaveSettingsFile(false, false, Names.Folder.c_str(), Names.New.c_str());
 }
 
-status_t KalvaneApp::FinishSettingsSave(status_t Status, const std::string& SettingsPath) {
+status_t KalvaneApp::FinishSettingsSave(status_t Status, const std::string& SettingsPath,
+                                        bool* SavedSinceLoadPntr) {
   char Text[2048];
   SettingsFileNames Names(SettingsPath);
   if (Status != B_OK) {
@@ -211,9 +212,9 @@ status_t KalvaneApp::FinishSettingsSave(status_t Status, const std::string& Sett
   // The new file takes the place of the settings file, after the first
   // save of the run has kept the old one as the backup.
   int FolderFd = open(Names.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (!m_SettingsSavedSinceLoad) {
+  if (!*SavedSinceLoadPntr) {
     BackUpSettingsFile(FolderFd, Names, m_SettingsFileUnreadableAtLoad);
-    m_SettingsSavedSinceLoad = true;
+    *SavedSinceLoadPntr = true;
   }
   if (renameat(FolderFd, Names.New.c_str(), FolderFd, Names.File.c_str()) != 0) {
     Status = StatusFromErrno(errno);

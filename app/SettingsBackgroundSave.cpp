@@ -1,9 +1,9 @@
 // The pulse's save of a large library in a child process. The child is a
 // copy of the whole state as it was at the fork: it writes and syncs the
-// ".new" file from that copy and ends, while the loop goes on serving
-// requests. The pulse reaps it and puts the file in place as a save in
-// the loop would; a change made meanwhile keeps g_SettingsNeedSaving set
-// and is saved by a later pulse.
+// ".new" file from that copy, puts it in place (a rename over a large file
+// frees its blocks, which takes long too) and ends, while the loop goes on
+// serving requests. The pulse reaps it. A change made meanwhile keeps
+// g_SettingsNeedSaving set and is saved by a later pulse.
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -14,18 +14,22 @@
 #include <cerrno>
 
 #include "app/KalvaneApp.h"
+#include "app/SettingsFormat.h"
 
 namespace {
 
 // The child's work. It touches no descriptor of the parent (its copies of
 // the sockets and pipes are closed first, so no peer waits on them) and
-// leaves by _exit, so that no exit handler of the parent runs twice.
+// leaves by _exit, so that no exit handler of the parent runs twice. It
+// reports its own failures, on the standard error it shares.
 [[noreturn]] void RunSaveChild(KalvaneApp* AppPntr, pid_t Parent, const std::string& Path,
-                               status_t* StatusPntr) {
+                               KalvaneApp::SaveChildReport* ReportPntr) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // a save outliving its process would race the next one
   if (getppid() != Parent) _exit(1);
   close_range(STDERR_FILENO + 1, ~0U, 0);
-  *StatusPntr = AppPntr->WriteNewSettingsFile(Path);
+  status_t Status = AppPntr->WriteNewSettingsFile(Path);
+  ReportPntr->Status = AppPntr->FinishSettingsSave(Status, Path, &ReportPntr->SavedSinceLoad);
+  ReportPntr->Finished = true;
   _exit(0);
 }
 
@@ -41,18 +45,22 @@ void KalvaneApp::SaveSettingsAtPulse() {
     m_LastPulseSaveFailed = true;
     return;
   }
-  if (m_SaveChildStatusPntr == nullptr) {
-    void* Page =
-        mmap(nullptr, sizeof(status_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (Page != MAP_FAILED) m_SaveChildStatusPntr = static_cast<status_t*>(Page);
+  if (m_SaveChildReportPntr == nullptr) {
+    void* Page = mmap(nullptr, sizeof(SaveChildReport), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (Page != MAP_FAILED) m_SaveChildReportPntr = static_cast<SaveChildReport*>(Page);
   }
-  if (m_SaveChildStatusPntr != nullptr)
-    *m_SaveChildStatusPntr = B_INTERRUPTED;  // until the child says otherwise
-  pid_t Parent = getpid();
-  pid_t Child = m_SaveChildStatusPntr != nullptr ? fork() : -1;
-  if (Child == 0) RunSaveChild(this, Parent, Path, m_SaveChildStatusPntr);
+  pid_t Child = -1;
+  if (m_SaveChildReportPntr != nullptr) {
+    // As it stands until the child says otherwise.
+    *m_SaveChildReportPntr = {false, B_INTERRUPTED, m_SettingsSavedSinceLoad};
+    pid_t Parent = getpid();
+    Child = fork();
+    if (Child == 0) RunSaveChild(this, Parent, Path, m_SaveChildReportPntr);
+  }
   if (Child < 0) {  // no child to be had: the loop saves
-    m_LastPulseSaveFailed = FinishSettingsSave(WriteNewSettingsFile(Path), Path) != B_OK;
+    m_LastPulseSaveFailed =
+        FinishSettingsSave(WriteNewSettingsFile(Path), Path, &m_SettingsSavedSinceLoad) != B_OK;
     return;
   }
   m_SaveChildPid = Child;
@@ -66,14 +74,18 @@ void KalvaneApp::ReapBackgroundSave(bool Kill) {
   pid_t Result;
   do Result = waitpid(m_SaveChildPid, &WaitStatus, Kill ? 0 : WNOHANG);
   while (Result < 0 && errno == EINTR);
-  if (Result == 0) return;  // still writing
+  if (Result == 0) return;  // still saving
   m_SaveChildPid = -1;
   // A child that was killed, or reaped by someone else before it had
-  // finished, has left the status as it was set at the fork.
-  bool Exited = Result < 0 || (WIFEXITED(WaitStatus) && WEXITSTATUS(WaitStatus) == 0);
-  status_t Status = Exited ? *m_SaveChildStatusPntr : B_INTERRUPTED;
-  if (Kill)
-    m_LastPulseSaveFailed = true;
-  else
-    m_LastPulseSaveFailed = FinishSettingsSave(Status, m_SaveChildSettingsPath) != B_OK;
+  // finished, has left the report as it was at the fork; one killed after
+  // it kept the backup has said so.
+  m_SettingsSavedSinceLoad = m_SaveChildReportPntr->SavedSinceLoad;
+  status_t Status = m_SaveChildReportPntr->Status;
+  if (!m_SaveChildReportPntr->Finished && !Kill) {
+    char Text[2048];
+    snprintf(Text, sizeof Text, "Can't write settings file \"%s%s\"",
+             m_SaveChildSettingsPath.c_str(), kNewFileSuffix);
+    DisplayErrorMessage(Text, Status, "Saving Settings Error");
+  }
+  m_LastPulseSaveFailed = Kill || Status != B_OK;
 }
