@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,8 +158,11 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   SettingsFileNames Names(FindSettingsFilePath(m_SettingsDirectoryPath));
   Status = LoadSaveSettingsFile(true, false, Names.Folder.c_str(), Names.File.c_str());
 
-  // 5. Whatever was loaded, the relations follow from the Triggers.
+  // 5. Whatever was loaded, the relations follow from the Triggers. The
+  // memory of the file's message goes back to the system: it lay between
+  // the Commands' own, where the allocator keeps it otherwise.
   RecalculateAncestry();
+  malloc_trim(0);
 
   // 6. No file at all is the first run, not an error.
   if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;
