@@ -87,7 +87,7 @@ void BM_SettingsSave(benchmark::State& State) {
   UseLibrary(State.range(0));
   for (auto _ : State) g_BenchApp->LoadSaveSettings(false);
 }
-BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -181,10 +181,13 @@ int main(int argc, char** argv) {
                      Results.Seconds("BM_UnflattenShare/10000"),
                      Results.Seconds("BM_SettingsLoad/10000"), 0);
     PrintTimeBoundFigure("Loop held by a pulse save, 100,000 Commands (the fork and the reap)",
-                         Results.Seconds("BM_BackgroundSaveLoopShare/100000"),
+                         Results.Seconds("BM_BackgroundSaveLoopShare/100000/manual_time"),
+                         Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+    PrintTimeBoundFigure("  the same save in the loop, 100,000 Commands",
+                         Results.Seconds("BM_SettingsSave/100000"),
                          Results.Seconds("BM_WriteBaseline/100000"), 0.020);
     PrintRatioFigure("Pulse save as a whole, 100,000 Commands vs writing+syncing the bytes",
-                     Results.Seconds("BM_BackgroundSaveWhole/100000"),
+                     Results.Seconds("BM_BackgroundSaveWhole/100000/manual_time"),
                      Results.Seconds("BM_WriteBaseline/100000"), 2);
     PrintRatioFigure("Settings load, 100,000 Commands vs reading the file",
                      Results.Seconds("BM_SettingsLoad/100000"),
