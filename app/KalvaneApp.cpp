@@ -4,6 +4,7 @@
 
 #include "app/KalvaneApp.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -33,6 +34,8 @@ KalvaneApp::KalvaneApp()
       m_SettingsDirectoryPath(FindSettingsDirectoryPath()) {}
 
 KalvaneApp::~KalvaneApp() {
+  ReapBackgroundSave(true);  // quitting saves in the loop, whatever the child had written
+  if (m_SaveChildReportPntr != nullptr) munmap(m_SaveChildReportPntr, sizeof(SaveChildReport));
   if (g_SettingsNeedSaving || m_LastPulseSaveFailed) {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;
@@ -78,9 +81,11 @@ void KalvaneApp::Pulse() {
   ReleaseChangesRequests(system_time(), false);
   RecordRunningGroups();
 
-  if (g_SettingsNeedSaving &&
+  // One save at a time: changes made while a child writes wait for it.
+  ReapBackgroundSave(false);
+  if (g_SettingsNeedSaving && m_SaveChildPid < 0 &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
-    m_LastPulseSaveFailed = LoadSaveSettings(false) != B_OK;
+    SaveSettingsAtPulse();
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();
   }

@@ -15,9 +15,9 @@
 #include "app/HeldRequests.h"
 #include "app/Message.h"
 #include "app/RunningGroups.h"
+#include "exec/CommandLog.h"
 #include "exec/OutputWindow.h"
 #include "exec/RunHistory.h"
-#include "exec/CommandLog.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 
@@ -101,6 +101,23 @@ class KalvaneApp : public BApplication {
   // --- settings -----------------------------------------------------------
   // Defined in app/Settings.cpp; LoadSaveSettingsFile in app/SettingsFile.cpp.
   status_t LoadSaveSettings(bool DoLoad);
+  // A save in steps, which a background save runs apart: the settings
+  // folder is made when missing and the settings file's path found (where
+  // a symbolic link leads); the ".new" file beside it is written and
+  // synced; then it takes the file's place, or the failure is reported.
+  // *SavedSinceLoadPntr is the flag of m_SettingsSavedSinceLoad's meaning
+  // that the save reads and sets.
+  status_t PrepareSettingsSave(std::string* SettingsPathPntr);
+  status_t WriteNewSettingsFile(const std::string& SettingsPath);
+  status_t FinishSettingsSave(status_t Status, const std::string& SettingsPath,
+                              bool* SavedSinceLoadPntr);
+  // Defined in app/SettingsBackgroundSave.cpp. The pulse's save: a library
+  // of m_LeastCommandsForBackgroundSave Commands or more is saved whole by
+  // a forked child (it renames the file and reports its failures), so the
+  // loop goes on serving requests; the pulse reaps it. With Kill, the
+  // child is ended and reaped at once, and its save counts as failed.
+  void SaveSettingsAtPulse();
+  void ReapBackgroundSave(bool Kill);
   // Takes the settings folder's single-launch lock (see SettingsDirectory.h).
   status_t LockSettingsDirectory();
   // Brings the record of running process groups up to date (see
@@ -153,8 +170,8 @@ class KalvaneApp : public BApplication {
 
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
-  CommandMap m_CommandMap;  // owning
-  ModelMap m_ModelMap;      // owning
+  CommandMap m_CommandMap;                            // owning
+  ModelMap m_ModelMap;                                // owning
   BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
   int32 m_SerialWhenModelsLastChanged = -1;
   std::string m_SettingsDirectoryPath;
@@ -162,6 +179,18 @@ class KalvaneApp : public BApplication {
   // The pulse's last save failed: its changes are not in the file, and the
   // flag that asked for them is cleared, so the destructor saves them.
   bool m_LastPulseSaveFailed = false;
+  // Smaller libraries are saved in the loop: their save is quicker than a
+  // fork of the process.
+  size_t m_LeastCommandsForBackgroundSave = 1000;
+  pid_t m_SaveChildPid = -1;  // the child writing a background save, or -1
+  std::string m_SaveChildSettingsPath;
+  // Shared with the save children: how the last one ended.
+  struct SaveChildReport {
+    bool Finished;
+    status_t Status;
+    bool SavedSinceLoad;
+  };
+  SaveChildReport* m_SaveChildReportPntr = nullptr;
   std::string m_UserSpecifiedTemporaryDirectory;
   int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
@@ -176,6 +205,8 @@ class KalvaneApp : public BApplication {
   void QuitCountdownStep();
   void StartShutdownSequence();
   void ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed);
+  // Opens the settings folder, made when missing; a failure is reported.
+  status_t OpenSettingsFolder(bool DoLoad, int* DirectoryFdPntr);
 
   // The one place entries of the registry come and go: both keep the
   // Trigger index and the names that the next UpdateAncestry looks at

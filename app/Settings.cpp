@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,74 +130,105 @@ void KalvaneApp::DefaultSettings() {
 }
 
 status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
-  char Text[2048];
+  if (!DoLoad) {
+    std::string Path;
+    status_t Status = PrepareSettingsSave(&Path);
+    if (Status != B_OK) return Status;
+    return FinishSettingsSave(WriteNewSettingsFile(Path), Path, &m_SettingsSavedSinceLoad);
+  }
 
   // 1. A load starts over from the defaults.
-  if (DoLoad) {
-    DeleteAllModels();
-    DeleteAllCommands();
-    DefaultSettings();
-    m_SettingsSavedSinceLoad = false;
-    m_SettingsFileUnreadableAtLoad = false;
-  }
+  DeleteAllModels();
+  DeleteAllCommands();
+  DefaultSettings();
+  m_SettingsSavedSinceLoad = false;
+  m_SettingsFileUnreadableAtLoad = false;
 
   // 2. The settings folder.
   int DirectoryFd = -1;
-  status_t Status = OpenOrCreateSettingsDirectory(m_SettingsDirectoryPath, &DirectoryFd);
+  status_t Status = OpenSettingsFolder(true, &DirectoryFd);
+  if (Status != B_OK) return Status;
+
+  // 3. The Model files, the user's before the system's.
+  LoadModelFilesFrom(this, B_USER_ADDONS_DIRECTORY);
+  LoadModelFilesFrom(this, B_BEOS_ADDONS_DIRECTORY);
+  close(DirectoryFd);
+
+  // 4. The settings file itself.
+  SettingsFileNames Names(FindSettingsFilePath(m_SettingsDirectoryPath));
+  Status = LoadSaveSettingsFile(true, false, Names.Folder.c_str(), Names.File.c_str());
+
+  // 5. Whatever was loaded, the relations follow from the Triggers. The
+  // memory of the file's message goes back to the system: it lay between
+  // the Commands' own, where the allocator keeps it otherwise.
+  RecalculateAncestry();
+  malloc_trim(0);
+
+  // 6. No file at all is the first run, not an error.
+  if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;
   if (Status != B_OK) {
+    char Text[2048];
+    snprintf(Text, sizeof Text, "Can't read settings file \"%s/%s\"", Names.Folder.c_str(),
+             Names.File.c_str());
+    ReportSettingsError(true, Status, Text);
+    m_SettingsFileUnreadableAtLoad = true;
+    KeepUnreadableSettingsFile(Names);
+  }
+  return Status;
+}
+
+status_t KalvaneApp::OpenSettingsFolder(bool DoLoad, int* DirectoryFdPntr) {
+  status_t Status = OpenOrCreateSettingsDirectory(m_SettingsDirectoryPath, DirectoryFdPntr);
+  if (Status != B_OK) {
+    char Text[2048];
     snprintf(Text, sizeof Text, "Can't create settings directory \"%s\"",
              m_SettingsDirectoryPath.c_str());
     ReportSettingsError(DoLoad, Status, Text);
-    return Status;
   }
+  return Status;
+}
 
-  // 3. The Model files, the user's before the system's.
-  if (DoLoad) {
-    LoadModelFilesFrom(this, B_USER_ADDONS_DIRECTORY);
-    LoadModelFilesFrom(this, B_BEOS_ADDONS_DIRECTORY);
-  }
-
+status_t KalvaneApp::PrepareSettingsSave(std::string* SettingsPathPntr) {
+  int DirectoryFd = -1;
+  status_t Status = OpenSettingsFolder(false, &DirectoryFd);
+  if (Status != B_OK) return Status;
   close(DirectoryFd);
+  *SettingsPathPntr = FindSettingsFilePath(m_SettingsDirectoryPath);
+  return B_OK;
+}
 
-  // 4. The settings file itself; a save writes the ".new" file beside it.
-  SettingsFileNames Names(FindSettingsFilePath(m_SettingsDirectoryPath));
-  const std::string& FileName = DoLoad ? Names.File : Names.New;
-  Status = LoadSaveSettingsFile(DoLoad, false, Names.Folder.c_str(), FileName.c_str());
+status_t KalvaneApp::WriteNewSettingsFile(const std::string& SettingsPath) {
+  SettingsFileNames Names(SettingsPath);
+  return LoadSaveSettingsFile(false, false, Names.Folder.c_str(), Names.New.c_str());
+}
 
-  // 5. Whatever was loaded, the relations follow from the Triggers.
-  if (DoLoad) RecalculateAncestry();
-
-  // 6. No file at all is the first run, not an error.
-  if (DoLoad && Status == B_ENTRY_NOT_FOUND) Status = B_OK;
+status_t KalvaneApp::FinishSettingsSave(status_t Status, const std::string& SettingsPath,
+                                        bool* SavedSinceLoadPntr) {
+  char Text[2048];
+  SettingsFileNames Names(SettingsPath);
   if (Status != B_OK) {
-    snprintf(Text, sizeof Text, "Can't %s settings file \"%s/%s\"", DoLoad ? "read" : "write",
-             Names.Folder.c_str(), FileName.c_str());
-    ReportSettingsError(DoLoad, Status, Text);
-    if (DoLoad) {
-      m_SettingsFileUnreadableAtLoad = true;
-      KeepUnreadableSettingsFile(Names);
-    }
+    snprintf(Text, sizeof Text, "Can't write settings file \"%s/%s\"", Names.Folder.c_str(),
+             Names.New.c_str());
+    ReportSettingsError(false, Status, Text);
     return Status;
   }
 
-  // 7. The new file takes the place of the settings file, after the first
+  // The new file takes the place of the settings file, after the first
   // save of the run has kept the old one as the backup.
-  if (!DoLoad) {
-    int FolderFd = open(Names.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!m_SettingsSavedSinceLoad) {
-      BackUpSettingsFile(FolderFd, Names, m_SettingsFileUnreadableAtLoad);
-      m_SettingsSavedSinceLoad = true;
-    }
-    if (renameat(FolderFd, Names.New.c_str(), FolderFd, Names.File.c_str()) != 0) {
-      Status = StatusFromErrno(errno);
-      snprintf(Text, sizeof Text, "Can't write settings file \"%s/%s\"", Names.Folder.c_str(),
-               Names.File.c_str());
-      ReportSettingsError(DoLoad, Status, Text);
-      if (FolderFd >= 0) close(FolderFd);
-      return Status;
-    }
-    fsync(FolderFd);  // the renames themselves reach the disk
-    close(FolderFd);
+  int FolderFd = open(Names.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!*SavedSinceLoadPntr) {
+    BackUpSettingsFile(FolderFd, Names, m_SettingsFileUnreadableAtLoad);
+    *SavedSinceLoadPntr = true;
   }
+  if (renameat(FolderFd, Names.New.c_str(), FolderFd, Names.File.c_str()) != 0) {
+    Status = StatusFromErrno(errno);
+    snprintf(Text, sizeof Text, "Can't write settings file \"%s/%s\"", Names.Folder.c_str(),
+             Names.File.c_str());
+    ReportSettingsError(false, Status, Text);
+    if (FolderFd >= 0) close(FolderFd);
+    return Status;
+  }
+  fsync(FolderFd);  // the renames themselves reach the disk
+  close(FolderFd);
   return B_OK;
 }

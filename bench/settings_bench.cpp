@@ -1,11 +1,14 @@
-// Loading and saving the settings file of a library of 1,000 and of 10,000
-// Commands, and recomputing the relations of such a library. Loading is
+// Loading and saving the settings file of a library of 1,000, 10,000 and
+// 100,000 Commands, and recomputing the relations of such a library. Loading is
 // set against reading the file's bytes, saving against writing and
 // syncing them, and the relations against looking up every Trigger in the
 // registry, which is the least any recomputation must do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <string>
 
@@ -26,9 +29,7 @@ void UseLibrary(int Count) {
   MakeLibrary(g_BenchApp, Count);
 }
 
-std::string SettingsPath() {
-  return g_BenchApp->m_SettingsDirectoryPath + "/" + kSettingsFileName;
-}
+std::string SettingsPath() { return g_BenchApp->m_SettingsDirectoryPath + "/" + kSettingsFileName; }
 
 // The settings file of the library of Count Commands, written once.
 void WriteSettingsFile(int Count) {
@@ -59,13 +60,13 @@ void BM_SettingsLoad(benchmark::State& State) {
   if (static_cast<int>(g_BenchApp->m_CommandMap.size()) != State.range(0))
     State.SkipWithError("the load did not bring back every Command");
 }
-BENCHMARK(BM_SettingsLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBaseline(benchmark::State& State) {
   WriteSettingsFile(State.range(0));
   for (auto _ : State) benchmark::DoNotOptimize(ReadFile(SettingsPath()).size());
 }
-BENCHMARK(BM_ReadBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Only turning the file's bytes into one message: how much of a load is
 // decoding.
@@ -86,7 +87,36 @@ void BM_SettingsSave(benchmark::State& State) {
   UseLibrary(State.range(0));
   for (auto _ : State) g_BenchApp->LoadSaveSettings(false);
 }
-BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point Start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The pulse's save of a large library: with LoopShare, only the time the
+// loop is held (the fork, then the pulse that reaps the child), which is
+// what a request can wait behind; else the whole save, from the fork to
+// the file in place.
+void BackgroundSave(benchmark::State& State, bool LoopShare) {
+  UseLibrary(State.range(0));
+  g_BenchApp->m_LeastCommandsForBackgroundSave = 0;
+  for (auto _ : State) {
+    auto Start = std::chrono::steady_clock::now();
+    g_BenchApp->SaveSettingsAtPulse();
+    double Held = SecondsSince(Start);
+    siginfo_t Info{};  // the child's end, without reaping it
+    waitid(P_PID, g_BenchApp->m_SaveChildPid, &Info, WEXITED | WNOWAIT);
+    auto Finish = std::chrono::steady_clock::now();
+    g_BenchApp->ReapBackgroundSave(false);
+    Held += SecondsSince(Finish);
+    State.SetIterationTime(LoopShare ? Held : SecondsSince(Start));
+    if (g_BenchApp->m_LastPulseSaveFailed) State.SkipWithError("the background save failed");
+  }
+}
+void BM_BackgroundSaveLoopShare(benchmark::State& State) { BackgroundSave(State, true); }
+void BM_BackgroundSaveWhole(benchmark::State& State) { BackgroundSave(State, false); }
+BENCHMARK(BM_BackgroundSaveLoopShare)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundSaveWhole)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same bytes written to a new file, synced, and renamed into place.
 void BM_WriteBaseline(benchmark::State& State) {
@@ -105,7 +135,7 @@ void BM_WriteBaseline(benchmark::State& State) {
     rename((Path + ".new").c_str(), Path.c_str());
   }
 }
-BENCHMARK(BM_WriteBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RecalculateAncestry(benchmark::State& State) {
   UseLibrary(State.range(0));
@@ -150,6 +180,18 @@ int main(int argc, char** argv) {
     PrintRatioFigure("  of which Unflatten of the file, 10,000 Commands (share of the load)",
                      Results.Seconds("BM_UnflattenShare/10000"),
                      Results.Seconds("BM_SettingsLoad/10000"), 0);
+    PrintTimeBoundFigure("Loop held by a pulse save, 100,000 Commands (the fork and the reap)",
+                         Results.Seconds("BM_BackgroundSaveLoopShare/100000/manual_time"),
+                         Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+    PrintTimeBoundFigure("  the same save in the loop, 100,000 Commands",
+                         Results.Seconds("BM_SettingsSave/100000"),
+                         Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+    PrintRatioFigure("Pulse save as a whole, 100,000 Commands vs writing+syncing the bytes",
+                     Results.Seconds("BM_BackgroundSaveWhole/100000/manual_time"),
+                     Results.Seconds("BM_WriteBaseline/100000"), 2);
+    PrintRatioFigure("Settings load, 100,000 Commands vs reading the file",
+                     Results.Seconds("BM_SettingsLoad/100000"),
+                     Results.Seconds("BM_ReadBaseline/100000"), 5);
     PrintSizeFigures(Results, "Settings save", "BM_SettingsSave", "BM_WriteBaseline",
                      "writing+syncing the bytes");
     PrintSizeFigures(Results, "RecalculateAncestry", "BM_RecalculateAncestry",
