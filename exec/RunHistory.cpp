@@ -127,6 +127,8 @@ RunHistory::~RunHistory() {
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
   m_Runs.clear();
+  m_NamesVersion++;
+  m_Version++;
   std::string Bytes;
   status_t Status = B_OK;
   if (!ReadWholeFile(Path, &Bytes, &Status)) {
@@ -172,6 +174,7 @@ bool RunHistory::ReadRecords(const std::string& Bytes, size_t* GoodEnd) {
 }
 
 bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
+  m_Version++;
   FieldReader Reader{reinterpret_cast<const unsigned char*>(Data),
                      reinterpret_cast<const unsigned char*>(Data) + Size};
   std::string Name = Reader.Name();
@@ -184,13 +187,16 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
       for (uint64_t Index = 0; Index < Count && !Reader.Bad; Index++) Runs.push_back(Reader.Run());
       if (!Reader.AtEnd()) return false;
       m_Runs.emplace_hint(m_Runs.end(), std::move(Name), std::move(Runs));
+      m_NamesVersion++;
       return true;
     }
     case 'S': {
       RunRecord Run;
       Run.Started = int64(Reader.Unsigned(8));
       if (!Reader.AtEnd()) return false;
-      std::vector<RunRecord>& Runs = m_Runs[Name];
+      auto [Found, Added] = m_Runs.try_emplace(std::move(Name));
+      if (Added) m_NamesVersion++;
+      std::vector<RunRecord>& Runs = Found->second;
       Runs.push_back(Run);
       if (Runs.size() > HISTORY_RUNS_KEPT) Runs.erase(Runs.begin());
       return true;
@@ -216,11 +222,12 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
       std::vector<RunRecord> Runs = std::move(Found->second);
       m_Runs.erase(Found);
       m_Runs[NewName] = std::move(Runs);
+      m_NamesVersion++;
       return true;
     }
     case 'D':
       if (!Reader.AtEnd()) return false;
-      m_Runs.erase(Name);
+      if (m_Runs.erase(Name) != 0) m_NamesVersion++;
       return true;
     default:
       return false;
@@ -266,13 +273,17 @@ void RunHistory::Renamed(const std::string& OldName, const std::string& NewName)
 
 void RunHistory::Forget(const std::string& Name) {
   if (m_Runs.erase(Name) == 0) return;
+  m_NamesVersion++;
+  m_Version++;
   std::string Data;
   PutName(Data, Name);
   Append('D', Data);
 }
 
 void RunHistory::KeepOnly(const std::function<bool(const std::string&)>& Exists) {
-  std::erase_if(m_Runs, [&](const auto& Entry) { return !Exists(Entry.first); });
+  if (std::erase_if(m_Runs, [&](const auto& Entry) { return !Exists(Entry.first); }) != 0)
+    m_NamesVersion++;
+  m_Version++;
 }
 
 const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {

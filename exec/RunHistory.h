@@ -64,6 +64,12 @@ class RunHistory {
   // The Command's runs, oldest first; null when it has none.
   const std::vector<RunRecord>* Runs(const std::string& Name) const;
   int64 FileSize() const { return m_FileSize; }
+  // Counts the changes to which Commands have runs (a first run, a rename,
+  // a forget, a load): a pointer Runs() gave stays good while it is the same.
+  uint64 NamesVersion() const { return m_NamesVersion; }
+  // Counts every change: the runs of all Commands are as they were while it
+  // is the same.
+  uint64 Version() const { return m_Version; }
 
  private:
   bool ReadRecords(const std::string& Bytes, size_t* GoodEnd);
@@ -79,6 +85,8 @@ class RunHistory {
   int m_Fd = -1;
   int64 m_FileSize = 0;
   int64 m_RewriteAt = HISTORY_COMPACTION_MINIMUM;
+  uint64 m_NamesVersion = 0;
+  uint64 m_Version = 0;
   bool m_Damaged = false;       // the file holds a bad part: rewrite before appending
   bool m_TroubleNoted = false;  // a failing write was reported; quiet until one works
 };
