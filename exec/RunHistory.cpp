@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -53,7 +54,10 @@ struct FieldReader {
       return 0;
     }
     uint64_t Value = 0;
-    for (int Index = 0; Index < Bytes; Index++) Value |= uint64_t(Next[Index]) << (8 * Index);
+    if constexpr (std::endian::native == std::endian::little)
+      memcpy(&Value, Next, size_t(Bytes));
+    else
+      for (int Index = 0; Index < Bytes; Index++) Value |= uint64_t(Next[Index]) << (8 * Index);
     Next += Bytes;
     return Value;
   }
