@@ -20,6 +20,7 @@
 #include "exec/RunHistory.h"
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
+#include "scripting/StatusSuiteCache.h"
 
 // The registry: the key is each Command's own name storage (Name()). A
 // balanced tree in name order whose nodes also count their subtrees, so
@@ -199,6 +200,7 @@ class KalvaneApp : public BApplication {
   // first text arrives, renamed and dropped with the Command.
   std::map<std::string, OutputWindow, LessThanCharStringStruct> m_OutputWindows;
   HeldRequests m_HeldChangesRequests;
+  StatusCache m_StatusCache;  // for "Status of all"; in scripting/StatusSuiteCache.cpp
 
  private:
   // Shutdown steps of the pulse and of a quit request; in app/KalvaneApp.cpp.

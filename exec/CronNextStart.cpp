@@ -1,6 +1,8 @@
 // The walk goes forward through real instants, reading the local clock at
-// each step as the poll would: a month, day or hour that cannot match is
-// left in one jump, so a year costs a few hundred steps, not half a million.
+// each step as the poll would: a month, a run of days or an hour that
+// cannot match is left in one jump, so a year costs a few dozen steps, not
+// half a million. Bits whose days fall in none of their months (day 31 of
+// February) answer at once.
 #include "exec/CronNextStart.h"
 
 #include <bit>
@@ -39,11 +41,33 @@ int NextAbove(uint64_t Mask, int Index) {
   return Above == 0 ? -1 : std::countr_zero(Above);
 }
 
+const int LONGEST_MONTHS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 int DaysInMonth(const tm& Local) {
-  static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int Year = Local.tm_year + 1900;
   bool Leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
-  return Local.tm_mon == 1 && Leap ? 29 : Days[Local.tm_mon];
+  return Local.tm_mon == 1 && !Leap ? 28 : LONGEST_MONTHS[Local.tm_mon];
+}
+
+// Whether some allowed month, in its longest form, has an allowed day.
+bool SomeMonthHasADay(const CronMasks& Masks) {
+  for (int Month = 0; Month < 12; Month++) {
+    uint64_t DaysOfMonth = (uint64_t(1) << LONGEST_MONTHS[Month]) - 1;
+    if (Has(Masks.Month, Month) && (Masks.DayOfMonth & DaysOfMonth) != 0) return true;
+  }
+  return false;
+}
+
+// How many days after Local's day the next day of its month comes that
+// both day fields allow; past the month's last day when none does.
+int DaysToNextAllowedDay(const CronMasks& Masks, const tm& Local) {
+  int Last = DaysInMonth(Local);
+  int Ahead = 1;
+  for (; Local.tm_mday + Ahead <= Last; Ahead++)
+    if (Has(Masks.DayOfMonth, Local.tm_mday + Ahead - 1) &&
+        Has(Masks.DayOfWeek, (Local.tm_wday + Ahead) % 7))
+      break;
+  return Ahead;
 }
 
 long OffsetAt(time_t Instant) {
@@ -77,7 +101,7 @@ time_t SecondsToNextCandidate(const CronMasks& Masks, const tm& Local) {
   if (!Has(Masks.Month, Local.tm_mon))
     return time_t(DaysInMonth(Local) - Local.tm_mday + 1) * 86400 - IntoDay;
   if (!Has(Masks.DayOfMonth, Local.tm_mday - 1) || !Has(Masks.DayOfWeek, Local.tm_wday))
-    return 86400 - IntoDay;
+    return time_t(DaysToNextAllowedDay(Masks, Local)) * 86400 - IntoDay;
   if (!Has(Masks.Hour, Local.tm_hour)) {
     int Hour = NextAbove(Masks.Hour, Local.tm_hour);
     return Hour < 0 ? 86400 - IntoDay : (Hour - Local.tm_hour) * 3600 - IntoHour;
@@ -94,7 +118,7 @@ time_t SecondsToNextCandidate(const CronMasks& Masks, const tm& Local) {
 bool NextCronStart(const CronBitset& Bits, time_t After, time_t* StartPntr) {
   CronMasks Masks = MasksOf(Bits);
   if (Masks.Minute == 0 || Masks.Hour == 0 || Masks.DayOfMonth == 0 || Masks.Month == 0 ||
-      Masks.DayOfWeek == 0)
+      Masks.DayOfWeek == 0 || !SomeMonthHasADay(Masks))
     return false;
 
   // Start at the first whole local minute after After.

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "storage/CreateDirectory.h"
 #include "support/Errors.h"
@@ -50,17 +54,20 @@ struct FieldReader {
       return 0;
     }
     uint64_t Value = 0;
-    for (int Index = 0; Index < Bytes; Index++) Value |= uint64_t(Next[Index]) << (8 * Index);
+    if constexpr (std::endian::native == std::endian::little)
+      memcpy(&Value, Next, size_t(Bytes));
+    else
+      for (int Index = 0; Index < Bytes; Index++) Value |= uint64_t(Next[Index]) << (8 * Index);
     Next += Bytes;
     return Value;
   }
-  std::string Name() {
+  std::string_view Name() {
     size_t Length = Unsigned(2);
     if (Bad || Length == 0 || size_t(End - Next) < Length) {
       Bad = true;
-      return std::string();
+      return std::string_view();
     }
-    std::string Text(reinterpret_cast<const char*>(Next), Length);
+    std::string_view Text(reinterpret_cast<const char*>(Next), Length);
     Next += Length;
     return Text;
   }
@@ -126,7 +133,7 @@ RunHistory::~RunHistory() {
 
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
-  m_Runs.clear();
+  EraseAll();
   std::string Bytes;
   status_t Status = B_OK;
   if (!ReadWholeFile(Path, &Bytes, &Status)) {
@@ -172,9 +179,10 @@ bool RunHistory::ReadRecords(const std::string& Bytes, size_t* GoodEnd) {
 }
 
 bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
+  m_Version++;
   FieldReader Reader{reinterpret_cast<const unsigned char*>(Data),
                      reinterpret_cast<const unsigned char*>(Data) + Size};
-  std::string Name = Reader.Name();
+  std::string_view Name = Reader.Name();
   switch (Kind) {
     case 'R': {
       uint64_t Count = Reader.Unsigned(4);
@@ -183,14 +191,15 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
       Runs.reserve(size_t(Count));
       for (uint64_t Index = 0; Index < Count && !Reader.Bad; Index++) Runs.push_back(Reader.Run());
       if (!Reader.AtEnd()) return false;
-      m_Runs.emplace_hint(m_Runs.end(), std::move(Name), std::move(Runs));
+      // The first list of a name counts, as the file was written.
+      if (Find(Name) == m_Runs.end()) FindOrAdd(Name)->second = std::move(Runs);
       return true;
     }
     case 'S': {
       RunRecord Run;
       Run.Started = int64(Reader.Unsigned(8));
       if (!Reader.AtEnd()) return false;
-      std::vector<RunRecord>& Runs = m_Runs[Name];
+      std::vector<RunRecord>& Runs = FindOrAdd(Name)->second;
       Runs.push_back(Run);
       if (Runs.size() > HISTORY_RUNS_KEPT) Runs.erase(Runs.begin());
       return true;
@@ -198,7 +207,7 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
     case 'E': {
       RunRecord Ended = Reader.Run();
       if (!Reader.AtEnd()) return false;
-      auto Found = m_Runs.find(Name);
+      auto Found = Find(Name);
       if (Found != m_Runs.end() && !Found->second.empty() && Found->second.back().Finished == 0) {
         RunRecord& Run = Found->second.back();
         Run.Finished = Ended.Finished;
@@ -209,18 +218,18 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
       return true;
     }
     case 'N': {
-      std::string NewName = Reader.Name();
+      std::string_view NewName = Reader.Name();
       if (!Reader.AtEnd()) return false;
-      auto Found = m_Runs.find(Name);
+      auto Found = Find(Name);
       if (Found == m_Runs.end()) return true;
       std::vector<RunRecord> Runs = std::move(Found->second);
-      m_Runs.erase(Found);
-      m_Runs[NewName] = std::move(Runs);
+      Erase(Found);
+      FindOrAdd(NewName)->second = std::move(Runs);
       return true;
     }
     case 'D':
       if (!Reader.AtEnd()) return false;
-      m_Runs.erase(Name);
+      if (auto Found = Find(Name); Found != m_Runs.end()) Erase(Found);
       return true;
     default:
       return false;
@@ -234,13 +243,13 @@ void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) 
   PutName(Data, Name);
   PutUnsigned(Data, uint64_t(Started), 8);
   ApplyRecord('S', Data.data(), Data.size());
-  m_Runs[Name].back().From = From;
+  Find(Name)->second.back().From = From;
   Append('S', Data);
 }
 
 void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
                           int64 Bytes, int64 To) {
-  auto Found = m_Runs.find(Name);
+  auto Found = Find(Name);
   if (Found == m_Runs.end() || Found->second.empty() || Found->second.back().Finished != 0) return;
   RunRecord Ended = Found->second.back();
   Ended.Finished = Finished;
@@ -256,7 +265,7 @@ void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCod
 }
 
 void RunHistory::Renamed(const std::string& OldName, const std::string& NewName) {
-  if (m_Runs.find(OldName) == m_Runs.end()) return;
+  if (Find(OldName) == m_Runs.end()) return;
   std::string Data;
   PutName(Data, OldName);
   PutName(Data, NewName);
@@ -265,19 +274,81 @@ void RunHistory::Renamed(const std::string& OldName, const std::string& NewName)
 }
 
 void RunHistory::Forget(const std::string& Name) {
-  if (m_Runs.erase(Name) == 0) return;
+  auto Found = Find(Name);
+  if (Found == m_Runs.end()) return;
+  Erase(Found);
   std::string Data;
   PutName(Data, Name);
   Append('D', Data);
 }
 
 void RunHistory::KeepOnly(const std::function<bool(const std::string&)>& Exists) {
-  std::erase_if(m_Runs, [&](const auto& Entry) { return !Exists(Entry.first); });
+  for (auto Entry = m_Runs.begin(); Entry != m_Runs.end();) {
+    auto Next = std::next(Entry);
+    if (!Exists(Entry->first)) Erase(Entry);
+    Entry = Next;
+  }
 }
 
 const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {
-  auto Found = m_Runs.find(Name);
-  return Found == m_Runs.end() ? nullptr : &Found->second;
+  return FindRuns(Name);
+}
+
+const std::vector<RunRecord>* RunHistory::FindRuns(std::string_view Name) const {
+  auto Found = m_Index.find(Name);
+  return Found == m_Index.end() ? nullptr : &Found->second->second;
+}
+
+// --- the names -------------------------------------------------------------------
+
+size_t RunHistory::FoldedHash::operator()(std::string_view Name) const {
+  uint64_t Hash = 14695981039346656037ull;
+  for (char Letter : Name) {
+    if (Letter == 0) break;
+    Hash = (Hash ^ uint64_t(tolower(static_cast<unsigned char>(Letter)))) * 1099511628211ull;
+  }
+  return size_t(Hash);
+}
+
+bool RunHistory::FoldedEqual::operator()(std::string_view A, std::string_view B) const {
+  // strncasecmp stops at a NUL in both, so names of one length need no cut.
+  if (A.size() == B.size()) return strncasecmp(A.data(), B.data(), A.size()) == 0;
+  A = A.substr(0, std::min(A.size(), A.find('\0')));
+  B = B.substr(0, std::min(B.size(), B.find('\0')));
+  return A.size() == B.size() && strncasecmp(A.data(), B.data(), A.size()) == 0;
+}
+
+RunHistory::RunMap::iterator RunHistory::Find(std::string_view Name) {
+  // A run's end follows its start: the entry found last is asked for again.
+  if (m_Recent != m_Runs.end() && FoldedEqual()(m_Recent->first, Name)) return m_Recent;
+  auto Found = m_Index.find(Name);
+  if (Found == m_Index.end()) return m_Runs.end();
+  return m_Recent = Found->second;
+}
+
+RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
+  auto Found = Find(Name);
+  if (Found != m_Runs.end()) return Found;
+  auto Added = m_Runs.emplace(std::string(Name), std::vector<RunRecord>()).first;
+  m_Index.emplace(Added->first, Added);
+  m_NamesVersion++;
+  return m_Recent = Added;
+}
+
+void RunHistory::Erase(RunMap::iterator Entry) {
+  if (Entry == m_Recent) m_Recent = m_Runs.end();
+  m_Index.erase(Entry->first);
+  m_Runs.erase(Entry);
+  m_NamesVersion++;
+  m_Version++;
+}
+
+void RunHistory::EraseAll() {
+  m_Recent = m_Runs.end();
+  m_Index.clear();
+  m_Runs.clear();
+  m_NamesVersion++;
+  m_Version++;
 }
 
 // --- the file --------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/LessThanCharStringStruct.h"
@@ -64,21 +66,49 @@ class RunHistory {
   // The Command's runs, oldest first; null when it has none.
   const std::vector<RunRecord>* Runs(const std::string& Name) const;
   int64 FileSize() const { return m_FileSize; }
+  // Counts the changes to which Commands have runs (a first run, a rename,
+  // a forget, a load): a pointer Runs() gave stays good while it is the same.
+  uint64 NamesVersion() const { return m_NamesVersion; }
+  // Counts every change: the runs of all Commands are as they were while it
+  // is the same.
+  uint64 Version() const { return m_Version; }
 
  private:
   bool ReadRecords(const std::string& Bytes, size_t* GoodEnd);
   bool ApplyRecord(char Kind, const char* Data, size_t Size);
+  const std::vector<RunRecord>* FindRuns(std::string_view Name) const;
   void Append(char Kind, const std::string& Data);
   bool OpenForAppending();
   void Rewrite();
   void NoteTrouble(const std::string& What, status_t Status);
 
   typedef std::map<std::string, std::vector<RunRecord>, LessThanCharStringStruct> RunMap;
+  // Names as the map compares them: up to a NUL, ASCII letters in either case.
+  struct FoldedHash {
+    size_t operator()(std::string_view Name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view A, std::string_view B) const;
+  };
+  typedef std::unordered_map<std::string_view, RunMap::iterator, FoldedHash, FoldedEqual> NameIndex;
+
+  // Every change to which names have runs goes through these, which keep
+  // m_Index (the map's entries by name, so that a load of a million
+  // records costs no tree search each) and m_NamesVersion current.
+  RunMap::iterator Find(std::string_view Name);
+  RunMap::iterator FindOrAdd(std::string_view Name);
+  void Erase(RunMap::iterator Entry);
+  void EraseAll();
+
   RunMap m_Runs;
+  NameIndex m_Index;  // keys are views of m_Runs' keys
+  RunMap::iterator m_Recent = m_Runs.end();  // the entry Find gave last
   std::string m_Path;
   int m_Fd = -1;
   int64 m_FileSize = 0;
   int64 m_RewriteAt = HISTORY_COMPACTION_MINIMUM;
+  uint64 m_NamesVersion = 0;
+  uint64 m_Version = 0;
   bool m_Damaged = false;       // the file holds a bad part: rewrite before appending
   bool m_TroubleNoted = false;  // a failing write was reported; quiet until one works
 };

@@ -54,18 +54,20 @@ int64 IntegerOr(const BMessage& Message, const char* Name, int64 Default) {
   return Value;
 }
 
-// "trigger kind", "trigger text" and "trigger exists" of a Trigger.
+bool TriggerExists(const std::string& Trigger) {
+  return g_App != nullptr && g_App->DoesNamedCommandExist(Trigger.c_str());
+}
+
+// "trigger kind", "trigger text" and "trigger exists" (Exists) of a Trigger.
 void AddTriggerDescription(const std::string& Trigger, TriggerTypeEnum Kind, const CronBitset& Bits,
-                           BMessage* MessagePntr) {
+                           bool Exists, BMessage* MessagePntr) {
   MessagePntr->AddString("trigger kind", TRIGGER_KIND_WORDS[Kind]);
   char Printed[256];
   if (Kind == TRG_CRON && Bits.ToString(Printed, sizeof(Printed)))
     MessagePntr->AddString("trigger text", Printed);
   else
     MessagePntr->AddString("trigger text", Trigger.c_str());
-  if (Kind == TRG_NAMED_COMMAND)
-    MessagePntr->AddBool("trigger exists",
-                         g_App != nullptr && g_App->DoesNamedCommandExist(Trigger.c_str()));
+  if (Kind == TRG_NAMED_COMMAND) MessagePntr->AddBool("trigger exists", Exists);
 }
 
 const Command& LogOwner(const Command& Logging) {
@@ -118,12 +120,7 @@ void GetOutput(Command* CommandPntr, ScriptingRequest& Request) {
 // --- the application's properties ------------------------------------------------
 
 void GetAllStatus(KalvaneApp* AppPntr, ScriptingRequest& Request) {
-  time_t Now = time(nullptr);
-  for (const auto& [Name, CommandPntr] : AppPntr->m_CommandMap) {
-    BMessage Status;
-    MakeStatusMessage(*CommandPntr, Now, &Status);
-    Request.ReplyPntr->AddMessage("result", &Status);
-  }
+  AppPntr->m_StatusCache.AddAll(*AppPntr, time(nullptr), Request.ReplyPntr);
   Request.ReplyPntr->AddInt32("serial", AppPntr->m_ChangeSerial);
   Request.Succeed();
 }
@@ -171,7 +168,7 @@ void GetNextStarts(ScriptingRequest& Request) {
   }
   CronBitset Bits;
   TriggerTypeEnum Kind = ClassifyTrigger(Trigger, &Bits);
-  AddTriggerDescription(Trigger, Kind, Bits, Request.ReplyPntr);
+  AddTriggerDescription(Trigger, Kind, Bits, TriggerExists(Trigger), Request.ReplyPntr);
   time_t After = static_cast<time_t>(IntegerOr(*Request.MessagePntr, "after", time(nullptr)));
   time_t Start = 0;
   // A Trigger that is not a time has no starts: the reply just says so.
@@ -187,6 +184,16 @@ void GetNextStarts(ScriptingRequest& Request) {
 // --- the status message ------------------------------------------------------------
 
 void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPntr) {
+  StatusInputs Inputs;
+  Inputs.Runs =
+      SummariseRuns(g_App == nullptr ? nullptr : g_App->m_RunHistory.Runs(Described.Name()));
+  if (Described.m_TriggerType == TRG_NAMED_COMMAND)
+    Inputs.TriggerExists = TriggerExists(Described.m_Trigger);
+  MakeStatusMessage(Described, Inputs, Now, StatusPntr);
+}
+
+void MakeStatusMessage(const Command& Described, const StatusInputs& Inputs, time_t Now,
+                       BMessage* StatusPntr) {
   StatusPntr->what = STATUS_WHAT;
   StatusPntr->AddString("name", Described.Name());
   StatusPntr->AddString("state", STATE_WORDS[Described.m_CommandState]);
@@ -195,7 +202,7 @@ void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPnt
   StatusPntr->AddBool("log file", Described.m_LogFileEnabled);
   StatusPntr->AddString("trigger", Described.m_Trigger.c_str());
   AddTriggerDescription(Described.m_Trigger, Described.m_TriggerType, Described.m_TriggerCronBits,
-                        StatusPntr);
+                        Inputs.TriggerExists, StatusPntr);
   time_t Start = 0;
   if (Described.m_TriggerType == TRG_CRON && Described.m_CommandState == CS_READY_TO_RUN &&
       !Described.m_Disabled &&
@@ -204,20 +211,14 @@ void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPnt
   if (Described.m_CommandState == CS_RUNNING && Described.m_ChildProcessID > 0)
     StatusPntr->AddInt32("pid", Described.m_ChildProcessID);
 
-  const std::vector<RunRecord>* RunsPntr =
-      g_App == nullptr ? nullptr : g_App->m_RunHistory.Runs(Described.Name());
-  if (RunsPntr != nullptr && !RunsPntr->empty()) {
-    StatusPntr->AddInt64("started", RunsPntr->back().Started);
-    // The last finished run: the newest, or the one before a run going on.
-    for (auto Run = RunsPntr->rbegin(); Run != RunsPntr->rend(); ++Run) {
-      if (Run->Finished == 0) continue;
-      StatusPntr->AddInt64("finished", Run->Finished);
-      StatusPntr->AddInt32("exit code", Run->ExitCode);
-      StatusPntr->AddBool("stopped", Run->Stopped);
-      break;
-    }
+  const RunSummary& Runs = Inputs.Runs;
+  if (Runs.Count > 0) StatusPntr->AddInt64("started", Runs.Started);
+  if (Runs.HasFinished) {
+    StatusPntr->AddInt64("finished", Runs.Finished);
+    StatusPntr->AddInt32("exit code", Runs.ExitCode);
+    StatusPntr->AddBool("stopped", Runs.Stopped);
   }
-  StatusPntr->AddInt32("runs", RunsPntr == nullptr ? 0 : int32(RunsPntr->size()));
+  StatusPntr->AddInt32("runs", Runs.Count);
   StatusPntr->AddInt32("serial", Described.GetSerial());
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Message.h"
 #include "scripting/ScriptingRequest.h"
+#include "scripting/StatusSuiteCache.h"
 
 class Command;
 class KalvaneApp;
@@ -22,5 +23,8 @@ void DispatchAppStatusProperty(KalvaneApp* AppPntr, ScriptingRequest& Request);
 // run's process groups once that many seconds have passed.
 void StopRunWithGrace(Command* CommandPntr, ScriptingRequest& Request);
 
-// The status message (what 'STAT') of one Command, at the time Now.
+// The status message (what 'STAT') of one Command, at the time Now; the
+// second form is given what the message shows beyond the Command.
 void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPntr);
+void MakeStatusMessage(const Command& Described, const StatusInputs& Inputs, time_t Now,
+                       BMessage* StatusPntr);

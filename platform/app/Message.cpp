@@ -1,6 +1,7 @@
 // BMessage's fields: adding, finding, replacing and removing typed values.
 #include "app/Message.h"
 
+#include "app/MessageFormat.h"
 #include "app/MessageReader.h"
 
 #include <cctype>
@@ -271,6 +272,18 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message) {
   if (status != B_OK)
     return status;
   return AddValue(name, B_MESSAGE_TYPE, std::move(item), false);
+}
+
+status_t BMessage::AddFlattenedMessage(const char* name, const std::string& flattened) {
+  uint32 words[11];
+  if (flattened.size() < kHeaderSize)
+    return B_BAD_DATA;
+  memcpy(words, flattened.data(), sizeof words);
+  // The format word, then the data size and the field count.
+  if (words[0] != kFormatHaiku ||
+      kHeaderSize + kFieldHeaderSize * uint64(words[10]) + words[9] != flattened.size())
+    return B_BAD_DATA;
+  return AddValue(name, B_MESSAGE_TYPE, flattened, false);
 }
 
 // --- removing --------------------------------------------------------------

@@ -97,6 +97,11 @@ class BMessage {
   status_t AddFloat(const char* name, float value);
   status_t AddDouble(const char* name, double value);
   status_t AddMessage(const char* name, const BMessage* message);
+  // Adds a message given as the bytes Flatten(std::string*) made of it, so
+  // that a message sent often is flattened once. Bytes that do not start
+  // with this platform's format or whose size is not the size they tell
+  // give B_BAD_DATA.
+  status_t AddFlattenedMessage(const char* name, const std::string& flattened);
 
   // --- removing ----------------------------------------------------------
   status_t RemoveData(const char* name, int32 index = 0);

@@ -71,6 +71,10 @@ TEST(CronNextStartTest, ListsTheMinutesThePollStartsIn) {
       {"Europe/Berlin", "Fri * 13 9 0", "2024-01-01 00:00",
        {"2024-09-13 09:00 CEST", "2024-12-13 09:00 CET"}},
       {"Europe/Berlin", "* 2 29 12 0", "2025-01-01 00:00", {"2028-02-29 12:00 CET"}},
+      // Clocks that go forward at midnight, inside a run of days left in one jump.
+      {"America/Sao_Paulo", "* 11 4,6 * 0", "2018-11-01 12:00",
+       {"2018-11-04 01:00 -02", "2018-11-04 02:00 -02"}},
+      {"America/Sao_Paulo", "* 11 4 0 30", "2018-11-01 12:00", {"2019-11-04 00:30 -03"}},
       {"UTC", "* * * * *", "2025-12-31 23:58", {"2025-12-31 23:59 UTC", "2026-01-01 00:00 UTC"}},
       // Never (one start asked for): a day that does not exist, an empty field.
       {"Europe/Berlin", "* 2 30 * *", "2024-01-01 00:00", {}},

@@ -80,6 +80,32 @@ TEST_F(RunHistoryTest, SurvivesARestartFollowingRenamesAndDeletions) {
   EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
 }
 
+// Names are one whatever their letter case, and up to a NUL, as in every
+// name-keyed map; a rename onto a name with runs replaces them. Reloaded,
+// the file reads the same.
+TEST_F(RunHistoryTest, NamesDifferingInCaseOrAfterANulAreOne) {
+  const std::string WithNul("Sync\0old", 8);
+  RunHistory History;
+  History.Load(m_Path);
+  uint64 Names = History.NamesVersion(), Changes = History.Version();
+  History.RunStarted("Backup", 100, 0);
+  History.RunEnded("BACKUP", 160, 3, false, 0, 0);
+  History.RunStarted("Sync", 200, 0);
+  History.RunEnded(WithNul, 205, 1, false, 0, 0);
+  EXPECT_EQ(History.NamesVersion(), Names + 2);
+  History.RunStarted("backup", 300, 0);
+  EXPECT_EQ(History.NamesVersion(), Names + 2);
+  EXPECT_GT(History.Version(), Changes + 4);
+  History.Renamed("SYNC", "Backup");
+  History.Forget(std::string("sync\0", 5));
+  EXPECT_EQ(Summary(History, "backup"), "200-205:1");
+  EXPECT_EQ(Summary(History, "Sync"), "none");
+  RunHistory Reloaded;
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(Summary(Reloaded, "BackUp"), "200-205:1");
+  EXPECT_EQ(Summary(Reloaded, WithNul), "none");
+}
+
 TEST_F(RunHistoryTest, AppendsOneRecordPerEventAndKeepsTheLastHundredRuns) {
   RunHistory History;
   History.Load(m_Path);

@@ -167,6 +167,21 @@ TEST(MessageFields, NestedMessagesAndSystemCodes) {
   found.GetInfo("name", &type, &count);
   EXPECT_EQ(count, 1);
 
+  // A message added as its flattened bytes reads back as one added whole;
+  // bytes of another form or of the wrong length are refused.
+  std::string bytes;
+  ASSERT_EQ(inner.Flatten(&bytes), B_OK);
+  BMessage byBytes(B_REPLY), whole(B_REPLY);
+  ASSERT_EQ(byBytes.AddFlattenedMessage("result", bytes), B_OK);
+  ASSERT_EQ(whole.AddMessage("result", &inner), B_OK);
+  std::string byBytesFlat, wholeFlat;
+  byBytes.Flatten(&byBytesFlat);
+  whole.Flatten(&wholeFlat);
+  EXPECT_EQ(byBytesFlat, wholeFlat);
+  for (const std::string& bad : {bytes.substr(0, bytes.size() - 1), bytes + '\0',
+                                 std::string("1BOF") + bytes.substr(4), std::string("HMF1")})
+    EXPECT_EQ(byBytes.AddFlattenedMessage("result", bad), B_BAD_DATA);
+
   EXPECT_TRUE(BMessage(B_QUIT_REQUESTED).IsSystem());
   EXPECT_TRUE(BMessage(B_PULSE).IsSystem());
   EXPECT_FALSE(BMessage(B_REPLY).IsSystem());

@@ -1,0 +1,93 @@
+// The status messages of "Status of all", kept flattened between requests:
+// a library of thousands of Commands is answered by copying bytes, and only
+// the Commands whose status changed are described anew.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/Message.h"
+#include "exec/RunHistory.h"
+#include "model/Command.h"
+
+class KalvaneApp;
+
+// What a status message shows of a Command's runs.
+struct RunSummary {
+  int32 Count = 0;
+  int64 Started = 0;  // of the newest run
+  // The last finished run: the newest, or the one before a run going on.
+  bool HasFinished = false;
+  int64 Finished = 0;
+  int32 ExitCode = 0;
+  bool Stopped = false;
+
+  bool operator==(const RunSummary&) const = default;
+};
+
+RunSummary SummariseRuns(const std::vector<RunRecord>* RunsPntr);
+
+// What a status message is made of beyond the Command's own fields.
+struct StatusInputs {
+  RunSummary Runs;
+  bool TriggerExists = false;  // of a Trigger naming a Command
+  // The local minute seen and whether the Command started in it: all the
+  // next start of a cron Command depends on besides its bits.
+  time_t Minute = 0;
+  bool StartedThisMinute = false;
+
+  bool operator==(const StatusInputs&) const = default;
+};
+
+class StatusCache {
+ public:
+  // Adds the status message of every Command of App, in the order of its
+  // map, as the values of ReplyPntr's "result".
+  void AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr);
+
+ private:
+  // One Command's flattened status message and what it was made from. It
+  // holds while the Command's name and shown fields, its serial, state and
+  // process are the same and its inputs are; it is dropped with the
+  // Command.
+  struct Entry {
+    const Command* Described = nullptr;  // compared, read only while in the map
+    int32 Serial = 0;
+    CommandStateEnum State = CS_EDITING;
+    pid_t Pid = -1;
+    bool Disabled = false, Subsidiary = false, LogFile = false;
+    std::string Name, Trigger;
+    StatusInputs Inputs;
+    // Where the Command's runs are, found at the history's names version,
+    // and the history's version when Inputs.Runs was taken from them.
+    const std::vector<RunRecord>* RunsPntr = nullptr;
+    uint64 NamesVersion = ~uint64(0);
+    uint64 HistoryVersion = ~uint64(0);
+    // Inputs.TriggerExists was looked up since the map last changed: it
+    // holds while the same Commands have the same names.
+    bool ExistsKnown = false;
+    bool Made = false;
+    std::string Flattened;
+  };
+
+  bool Describes(const Entry& Kept, const Command& Described) const;
+  // The time of a request, read once for all its Commands.
+  struct Clock {
+    time_t Now;
+    tm Local;
+    time_t Minute;  // when the current local minute began
+  };
+
+  StatusInputs CurrentInputs(const KalvaneApp& App, const Command& Described, const Clock& Seen,
+                             Entry& Kept) const;
+  void Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept) const;
+  void Remake(const Command& Described, const StatusInputs& Inputs, time_t Now,
+              Entry& Kept) const;
+  bool RefreshInMapOrder(const KalvaneApp& App, const Clock& Seen);
+  void TakeMapOrder(const KalvaneApp& App);
+
+  // In the order of the map, so that a request walks both together; taken
+  // anew when a Command was added, removed or renamed.
+  std::vector<Entry> m_Entries;
+};
