@@ -29,7 +29,7 @@ time_t InstantOf(const tm& LocalTime) {
 time_t NextStartAfter(const CronBitset& Bits, time_t After, std::map<std::string, time_t>& Found) {
   char Text[512];
   Bits.ToString(Text, sizeof Text);
-  auto [Entry, IsNew] = Found.try_emplace(Text, After + CRON_SEARCH_SPAN);
+  auto [Entry, IsNew] = Found.try_emplace(Text, After + kCronSearchSpan);
   if (IsNew) NextCronStart(Bits, After, &Entry->second);
   return Entry->second;
 }

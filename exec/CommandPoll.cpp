@@ -13,8 +13,8 @@
 #include "exec/ShellLauncher.h"
 #include "model/Command.h"
 
-static const int READ_CHUNK_SIZE = 65536;
-static const int32 POLL_THRESHOLD = 3;
+static const int kReadChunkSize = 65536;
+static const int32 kPollThreshold = 3;
 
 static void StartChildren(Command& Parent) {
   for (Command* ChildPntr : Parent.m_CommandChildren) ChildPntr->ParentCommandFinished();
@@ -23,7 +23,7 @@ static void StartChildren(Command& Parent) {
 // Moves one chunk of output into the log: the count read, 0 at the end of
 // the output, or -1 with errno.
 static ssize_t ReadOutputChunk(Command& Running) {
-  char Buffer[READ_CHUNK_SIZE];
+  char Buffer[kReadChunkSize];
   ssize_t Count = read(Running.m_PipeStdOutFromChild[0], Buffer, sizeof(Buffer));
   if (Count > 0) {
     Running.m_RunOutputBytes += Count;
@@ -86,7 +86,7 @@ static void PollWaitSubsidiary(Command& Waiting) {
   for (Command* ChildPntr : Waiting.m_CommandChildren)
     if (ChildPntr->IsSubsidiary() && ChildPntr->IsRunningOrWaiting()) Busy = true;
   Waiting.m_NoChildrenPollCount = Busy ? 0 : Waiting.m_NoChildrenPollCount + 1;
-  if (Waiting.m_NoChildrenPollCount < POLL_THRESHOLD) return;
+  if (Waiting.m_NoChildrenPollCount < kPollThreshold) return;
 
   // The family's status: this run's own, else the first failing
   // subsidiary's.

@@ -127,7 +127,7 @@ bool NextCronStart(const CronBitset& Bits, time_t After, time_t* StartPntr) {
   localtime_r(&Instant, &Local);
   if (Local.tm_sec != 0) Instant = AdvanceLocalClock(Instant, Local, 60 - Local.tm_sec);
 
-  const time_t Limit = After + CRON_SEARCH_SPAN;
+  const time_t Limit = After + kCronSearchSpan;
   while (Instant <= Limit) {
     localtime_r(&Instant, &Local);
     time_t Seconds = SecondsToNextCandidate(Masks, Local);

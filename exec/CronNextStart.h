@@ -9,10 +9,10 @@
 #include "exec/CronBitset.h"
 
 // How far ahead a start is looked for: about five years.
-constexpr time_t CRON_SEARCH_SPAN = 5 * 366 * 24 * 3600;
+constexpr time_t kCronSearchSpan = 5 * 366 * 24 * 3600;
 
 // The first start strictly after After; false when there is none within
-// CRON_SEARCH_SPAN.
+// kCronSearchSpan.
 bool NextCronStart(const CronBitset& Bits, time_t After, time_t* StartPntr);
 
 // The next start of a ready Command with these bits, seen at Now: the

@@ -1,5 +1,5 @@
 // OutputWindow: the latest text a Command's log received, kept in a ring of
-// at most OUTPUT_WINDOW_SIZE bytes. Offsets count every byte the log has
+// at most kOutputWindowSize bytes. Offsets count every byte the log has
 // received since the application started, so a reader that asks for "what
 // came after offset N" never misses or repeats text while the window still
 // holds it, and several readers can follow the same log.
@@ -10,7 +10,7 @@
 
 #include "support/SupportDefs.h"
 
-constexpr size_t OUTPUT_WINDOW_SIZE = 256 * 1024;
+constexpr size_t kOutputWindowSize = 256 * 1024;
 
 class OutputWindow {
  public:
@@ -26,7 +26,7 @@ class OutputWindow {
   std::string Read(int64 From, int64* FirstPntr) const;
 
  private:
-  // Byte at offset O lives at O % OUTPUT_WINDOW_SIZE; the ring grows to
+  // Byte at offset O lives at O % kOutputWindowSize; the ring grows to
   // its full size only as text arrives.
   std::string m_Ring;
   int64 m_Next = 0;

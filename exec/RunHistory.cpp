@@ -17,11 +17,11 @@
 
 namespace {
 
-const char MAGIC[] = "QKHIST01";
-const size_t MAGIC_SIZE = 8;
-const size_t RUN_SIZE = 8 + 8 + 8 + 4 + 1;
+const char kMagic[] = "QKHIST01";
+const size_t kMagicSize = 8;
+const size_t kRunSize = 8 + 8 + 8 + 4 + 1;
 // No record is larger than a full run list of the longest name.
-const uint32 MAX_RECORD_SIZE = 1 + 2 + 65535 + 4 + HISTORY_RUNS_KEPT * RUN_SIZE;
+const uint32 kMaxRecordSize = 1 + 2 + 65535 + 4 + kHistoryRunsKept * kRunSize;
 
 // --- little-endian fields ----------------------------------------------------
 
@@ -155,20 +155,20 @@ void RunHistory::Load(const std::string& Path) {
   OpenForAppending();
   int64 Compacted = 0;
   for (const auto& [Name, Runs] : m_Runs)
-    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs.size() * RUN_SIZE);
-  m_RewriteAt = std::max(HISTORY_COMPACTION_MINIMUM, 2 * Compacted);
+    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs.size() * kRunSize);
+  m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
 bool RunHistory::ReadRecords(const std::string& Bytes, size_t* GoodEnd) {
-  if (Bytes.size() < MAGIC_SIZE || memcmp(Bytes.data(), MAGIC, MAGIC_SIZE) != 0) return false;
-  size_t Position = MAGIC_SIZE;
+  if (Bytes.size() < kMagicSize || memcmp(Bytes.data(), kMagic, kMagicSize) != 0) return false;
+  size_t Position = kMagicSize;
   *GoodEnd = Position;
   while (Position < Bytes.size()) {
     if (Bytes.size() - Position < 5) return false;
     uint32 Length = 0;
     for (int Index = 0; Index < 4; Index++)
       Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
-    if (Length < 1 || Length > MAX_RECORD_SIZE || Bytes.size() - Position - 4 < Length)
+    if (Length < 1 || Length > kMaxRecordSize || Bytes.size() - Position - 4 < Length)
       return false;
     const char* Data = Bytes.data() + Position + 5;
     if (!ApplyRecord(Bytes[Position + 4], Data, Length - 1)) return false;
@@ -186,7 +186,7 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
   switch (Kind) {
     case 'R': {
       uint64_t Count = Reader.Unsigned(4);
-      if (Reader.Bad || Count > HISTORY_RUNS_KEPT) return false;
+      if (Reader.Bad || Count > kHistoryRunsKept) return false;
       std::vector<RunRecord> Runs;
       Runs.reserve(size_t(Count));
       for (uint64_t Index = 0; Index < Count && !Reader.Bad; Index++) Runs.push_back(Reader.Run());
@@ -201,7 +201,7 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
       if (!Reader.AtEnd()) return false;
       std::vector<RunRecord>& Runs = FindOrAdd(Name)->second;
       Runs.push_back(Run);
-      if (Runs.size() > HISTORY_RUNS_KEPT) Runs.erase(Runs.begin());
+      if (Runs.size() > kHistoryRunsKept) Runs.erase(Runs.begin());
       return true;
     }
     case 'E': {
@@ -361,7 +361,7 @@ void RunHistory::Append(char Kind, const std::string& Data) {
   }
   if (!OpenForAppending()) return;
   std::string Bytes = Record(Kind, Data);
-  if (m_FileSize == 0) Bytes.insert(0, MAGIC, MAGIC_SIZE);
+  if (m_FileSize == 0) Bytes.insert(0, kMagic, kMagicSize);
   // One write: the record lands whole or, cut short, as a tail the next
   // load skips.
   if (!WriteAll(m_Fd, Bytes)) {
@@ -388,7 +388,7 @@ bool RunHistory::OpenForAppending() {
 
 // Writes the whole history anew beside the file, then puts it in its place.
 void RunHistory::Rewrite() {
-  std::string Bytes(MAGIC, MAGIC_SIZE);
+  std::string Bytes(kMagic, kMagicSize);
   for (const auto& [Name, Runs] : m_Runs) {
     std::string Data;
     PutName(Data, Name);
@@ -418,7 +418,7 @@ void RunHistory::Rewrite() {
   m_TroubleNoted = false;
   m_Damaged = false;
   m_FileSize = int64(Bytes.size());
-  m_RewriteAt = std::max(HISTORY_COMPACTION_MINIMUM, 2 * m_FileSize);
+  m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * m_FileSize);
 }
 
 void RunHistory::NoteTrouble(const std::string& What, status_t Status) {

@@ -26,10 +26,10 @@
 #include "model/LessThanCharStringStruct.h"
 #include "support/SupportDefs.h"
 
-constexpr size_t HISTORY_RUNS_KEPT = 100;
+constexpr size_t kHistoryRunsKept = 100;
 // The file is rewritten when it passes twice its size after the last
 // rewrite, and never below this.
-constexpr int64 HISTORY_COMPACTION_MINIMUM = 4 * 1024 * 1024;
+constexpr int64 kHistoryCompactionMinimum = 4 * 1024 * 1024;
 
 struct RunRecord {
   int64 Started = 0;
@@ -106,7 +106,7 @@ class RunHistory {
   std::string m_Path;
   int m_Fd = -1;
   int64 m_FileSize = 0;
-  int64 m_RewriteAt = HISTORY_COMPACTION_MINIMUM;
+  int64 m_RewriteAt = kHistoryCompactionMinimum;
   uint64 m_NamesVersion = 0;
   uint64 m_Version = 0;
   bool m_Damaged = false;       // the file holds a bad part: rewrite before appending

@@ -14,14 +14,14 @@
 namespace {
 
 // What codes of a status message ('STAT') and of a run in a history ('RUN ').
-const uint32 STATUS_WHAT = 0x53544154;
-const uint32 RUN_WHAT = 0x52554E20;
+const uint32 kStatusWhat = 0x53544154;
+const uint32 kRunWhat = 0x52554E20;
 
-const int32 DEFAULT_HISTORY_COUNT = 20;
-const int32 DEFAULT_NEXT_STARTS_COUNT = 5;
-const int32 MOST_LISTED = 100;
-const bigtime_t DEFAULT_CHANGES_TIMEOUT = 30000000;
-const bigtime_t LONGEST_CHANGES_TIMEOUT = 300000000;
+const int32 kDefaultHistoryCount = 20;
+const int32 kDefaultNextStartsCount = 5;
+const int32 kMostListed = 100;
+const bigtime_t kDefaultChangesTimeout = 30000000;
+const bigtime_t kLongestChangesTimeout = 300000000;
 
 const char* const STATE_WORDS[CS_MAX] = {"ready", "running", "waiting", "editing"};
 const char* const TRIGGER_KIND_WORDS[TRG_MAX] = {"cron", "command", "launch", "manual"};
@@ -78,16 +78,16 @@ const Command& LogOwner(const Command& Logging) {
 // --- a Command's properties ----------------------------------------------------
 
 void GetHistory(Command* CommandPntr, ScriptingRequest& Request) {
-  int64 Count = IntegerOr(*Request.MessagePntr, "count", DEFAULT_HISTORY_COUNT);
-  if (Count < 1 || Count > MOST_LISTED) {
+  int64 Count = IntegerOr(*Request.MessagePntr, "count", kDefaultHistoryCount);
+  if (Count < 1 || Count > kMostListed) {
     Request.Fail(B_BAD_VALUE, "The \"count\" of History must be from 1 to %d, not %lld",
-                 int(MOST_LISTED), static_cast<long long>(Count));
+                 int(kMostListed), static_cast<long long>(Count));
     return;
   }
   const std::vector<RunRecord>* RunsPntr = g_App->m_RunHistory.Runs(CommandPntr->Name());
   if (RunsPntr != nullptr) {
     for (auto Run = RunsPntr->rbegin(); Run != RunsPntr->rend() && Count > 0; ++Run, --Count) {
-      BMessage Entry(RUN_WHAT);
+      BMessage Entry(kRunWhat);
       Entry.AddInt64("started", Run->Started);
       if (Run->Finished != 0) {
         Entry.AddInt64("finished", Run->Finished);
@@ -128,11 +128,11 @@ void GetAllStatus(KalvaneApp* AppPntr, ScriptingRequest& Request) {
 // Holds the request when nothing has changed yet: it is answered later, by
 // the release of held requests.
 void GetChanges(KalvaneApp* AppPntr, ScriptingRequest& Request) {
-  int64 Timeout = IntegerOr(*Request.MessagePntr, "timeout", DEFAULT_CHANGES_TIMEOUT);
-  if (Timeout < 0 || Timeout > LONGEST_CHANGES_TIMEOUT) {
+  int64 Timeout = IntegerOr(*Request.MessagePntr, "timeout", kDefaultChangesTimeout);
+  if (Timeout < 0 || Timeout > kLongestChangesTimeout) {
     Request.Fail(B_BAD_VALUE,
                  "The \"timeout\" of Changes must be from 0 to %lld microseconds, not %lld",
-                 static_cast<long long>(LONGEST_CHANGES_TIMEOUT), static_cast<long long>(Timeout));
+                 static_cast<long long>(kLongestChangesTimeout), static_cast<long long>(Timeout));
     return;
   }
   int64 Given = 0;
@@ -160,10 +160,10 @@ void GetNextStarts(ScriptingRequest& Request) {
     Request.Fail(B_BAD_VALUE, "NextStarts needs the Trigger to read in the \"data\" string");
     return;
   }
-  int64 Count = IntegerOr(*Request.MessagePntr, "count", DEFAULT_NEXT_STARTS_COUNT);
-  if (Count < 1 || Count > MOST_LISTED) {
+  int64 Count = IntegerOr(*Request.MessagePntr, "count", kDefaultNextStartsCount);
+  if (Count < 1 || Count > kMostListed) {
     Request.Fail(B_BAD_VALUE, "The \"count\" of NextStarts must be from 1 to %d, not %lld",
-                 int(MOST_LISTED), static_cast<long long>(Count));
+                 int(kMostListed), static_cast<long long>(Count));
     return;
   }
   CronBitset Bits;
@@ -194,7 +194,7 @@ void MakeStatusMessage(const Command& Described, time_t Now, BMessage* StatusPnt
 
 void MakeStatusMessage(const Command& Described, const StatusInputs& Inputs, time_t Now,
                        BMessage* StatusPntr) {
-  StatusPntr->what = STATUS_WHAT;
+  StatusPntr->what = kStatusWhat;
   StatusPntr->AddString("name", Described.Name());
   StatusPntr->AddString("state", STATE_WORDS[Described.m_CommandState]);
   StatusPntr->AddBool("disabled", Described.m_Disabled);

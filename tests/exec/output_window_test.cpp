@@ -42,14 +42,14 @@ TEST(OutputWindowTest, ReadsFromAnOffsetWhileTheWindowHoldsIt) {
 
 TEST(OutputWindowTest, KeepsTheLatestTextOnceFullAndCountsEveryByte) {
   // Pieces that straddle the ring's end, and one longer than the whole ring.
-  const size_t Pieces[] = {1000, OUTPUT_WINDOW_SIZE - 10, 3000, OUTPUT_WINDOW_SIZE / 2,
-                           OUTPUT_WINDOW_SIZE + 777, 5};
+  const size_t Pieces[] = {1000, kOutputWindowSize - 10, 3000, kOutputWindowSize / 2,
+                           kOutputWindowSize + 777, 5};
   OutputWindow Window;
   int64 Total = 0;
   for (size_t Length : Pieces) {
     Window.Append(Numbered(Total, Length).data(), Length);
     Total += static_cast<int64>(Length);
-    int64 Oldest = Total - std::min<int64>(Total, OUTPUT_WINDOW_SIZE);
+    int64 Oldest = Total - std::min<int64>(Total, kOutputWindowSize);
     ASSERT_EQ(Window.Next(), Total);
     ASSERT_EQ(Window.Oldest(), Oldest);
 

@@ -117,7 +117,7 @@ TEST_F(RunHistoryTest, AppendsOneRecordPerEventAndKeepsTheLastHundredRuns) {
     }
     History.RunEnded("Tick", Run * 10 + 1, 0, false, 0, 0);
   }
-  ASSERT_EQ(History.Runs("Tick")->size(), HISTORY_RUNS_KEPT);
+  ASSERT_EQ(History.Runs("Tick")->size(), kHistoryRunsKept);
   EXPECT_EQ(History.Runs("Tick")->front().Started, 60);
 
   // Appended in place, never rewritten while small.
@@ -143,7 +143,7 @@ TEST_F(RunHistoryTest, RewritesTheFileCompactlyOnceItPassesTheBound) {
     History.RunStarted("Tick", ++Runs, 0);
     History.RunEnded("Tick", Runs, Runs % 7, false, 1, 0);
   }
-  EXPECT_GE(Largest, HISTORY_COMPACTION_MINIMUM);
+  EXPECT_GE(Largest, kHistoryCompactionMinimum);
   EXPECT_LT(History.FileSize(), 8 + 4 + 1 + 2 + 4 + 4 + 100 * 29 + 100);
 
   RunHistory Reloaded;
