@@ -45,12 +45,14 @@ class HardeningProcesses : public ::testing::Test {
     m_DescriptorsBefore = OpenDescriptorCount(m_Pid);
   }
 
-  // Every child reaped, every descriptor given back.
+  // Every child reaped, every descriptor given back. The count before may
+  // still hold the connection of the request that found the pid, which
+  // the application closes on its own time, so fewer is fine.
   void TearDown() override {
     EXPECT_TRUE(WaitUntil([&] { return ChildProcesses(m_Pid).empty(); }))
         << ChildProcesses(m_Pid).size() << " children left";
     EXPECT_TRUE(ZombieChildren(m_Pid).empty());
-    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) == m_DescriptorsBefore; }, 5))
+    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptorCount(m_Pid) <= m_DescriptorsBefore; }, 5))
         << OpenDescriptorCount(m_Pid) << " descriptors open, " << m_DescriptorsBefore
         << " before";
   }
