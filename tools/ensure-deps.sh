@@ -13,12 +13,16 @@ command -v make >/dev/null 2>&1 || missing="$missing make"
 command -v pkg-config >/dev/null 2>&1 || missing="$missing pkg-config"
 [ -f /usr/include/microhttpd.h ] || missing="$missing libmicrohttpd-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
+# The front end's HTTP tests are Python scripts.
+[ -x /usr/bin/python3 ] || missing="$missing python3"
 optional=""
 sh "$(dirname "$0")/../fuzz/available.sh" || optional=" clang libclang-rt-dev"
 # The browser tests drive Debian's chromium; without it they are skipped.
 command -v chromium >/dev/null 2>&1 || optional="$optional chromium"
 command -v chromedriver >/dev/null 2>&1 || optional="$optional chromium-driver"
 /usr/bin/python3 -c 'import selenium' >/dev/null 2>&1 || optional="$optional python3-selenium"
+# The man pages are checked by rendering them; without man that is skipped.
+command -v man >/dev/null 2>&1 || optional="$optional man-db"
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && [ -n "$missing$optional" ]; then
   echo "Installing:$missing$optional"
