@@ -83,17 +83,31 @@ struct FieldReader {
   bool AtEnd() const { return !Bad && Next == End; }
 };
 
-bool ReadWholeFile(const std::string& Path, std::string* Bytes, status_t* Status) {
+// Reads the file with one read into a buffer of its size (read again
+// should it have grown meanwhile).
+bool ReadWholeFile(const std::string& Path, std::unique_ptr<char[]>* Bytes, size_t* Size,
+                   status_t* Status) {
   int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0) {
     *Status = StatusFromErrno(errno);
     return false;
   }
   struct stat Info;
-  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) Bytes->reserve(size_t(Info.st_size));
-  char Chunk[1 << 16];
+  size_t Capacity = fstat(Fd, &Info) == 0 && Info.st_size > 0 ? size_t(Info.st_size) + 1 : 1 << 16;
+  Bytes->reset(new char[Capacity]);
+  *Size = 0;
   ssize_t Got;
-  while ((Got = read(Fd, Chunk, sizeof Chunk)) > 0) Bytes->append(Chunk, size_t(Got));
+  while ((Got = read(Fd, Bytes->get() + *Size, Capacity - *Size)) > 0 ||
+         (Got < 0 && errno == EINTR)) {
+    if (Got < 0) continue;
+    *Size += size_t(Got);
+    if (*Size == Capacity) {
+      std::unique_ptr<char[]> Larger(new char[2 * Capacity]);
+      memcpy(Larger.get(), Bytes->get(), *Size);
+      *Bytes = std::move(Larger);
+      Capacity *= 2;
+    }
+  }
   *Status = Got < 0 ? StatusFromErrno(errno) : B_OK;
   close(Fd);
   return Got == 0;
@@ -134,101 +148,110 @@ RunHistory::~RunHistory() {
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
   EraseAll();
-  std::string Bytes;
+  size_t Size = 0;
   status_t Status = B_OK;
-  if (!ReadWholeFile(Path, &Bytes, &Status)) {
+  if (!ReadWholeFile(Path, &m_Loaded, &Size, &Status)) {
+    m_Loaded.reset();
     if (Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
     m_FileSize = 0;
     OpenForAppending();
     return;
   }
   size_t GoodEnd = 0;
-  if (!ReadRecords(Bytes, &GoodEnd)) {
+  if (!ReadRecords(Size, &GoodEnd)) {
     fprintf(stderr,
             "The run history \"%s\" is damaged from byte %zu on; its last %zu bytes are "
             "skipped and the file is written anew.\n",
-            Path.c_str(), GoodEnd, Bytes.size() - GoodEnd);
+            Path.c_str(), GoodEnd, Size - GoodEnd);
     m_Damaged = true;
   }
-  m_FileSize = int64(Bytes.size());
+  if (m_UndecodedNames == 0) {
+    m_Loaded.reset();
+    m_Undecoded = std::vector<UndecodedRecord>();
+  }
+  m_FileSize = int64(Size);
   // Open from the start, so that runs cost one write each and no open.
   OpenForAppending();
   int64 Compacted = 0;
-  for (const auto& [Name, Runs] : m_Runs)
-    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs.size() * kRunSize);
+  for (const auto& [Name, Entry] : m_Runs)
+    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Entry.Undecoded.RunCount * kRunSize);
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
-bool RunHistory::ReadRecords(const std::string& Bytes, size_t* GoodEnd) {
-  if (Bytes.size() < kMagicSize || memcmp(Bytes.data(), kMagic, kMagicSize) != 0) return false;
+bool RunHistory::ReadRecords(size_t Size, size_t* GoodEnd) {
+  const char* Bytes = m_Loaded.get();
+  if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
   size_t Position = kMagicSize;
   *GoodEnd = Position;
-  while (Position < Bytes.size()) {
-    if (Bytes.size() - Position < 5) return false;
+  while (Position < Size) {
+    if (Size - Position < 5) return false;
     uint32 Length = 0;
     for (int Index = 0; Index < 4; Index++)
       Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
-    if (Length < 1 || Length > kMaxRecordSize || Bytes.size() - Position - 4 < Length)
-      return false;
-    const char* Data = Bytes.data() + Position + 5;
-    if (!ApplyRecord(Bytes[Position + 4], Data, Length - 1)) return false;
+    if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) return false;
+    if (!NoteRecord(Position + 4, Length - 1)) return false;
     Position += 4 + Length;
     *GoodEnd = Position;
   }
   return true;
 }
 
-bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
+// Checks the form of the record whose kind byte is at Offset and notes it
+// with the name it concerns, decoding no run.
+bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
   m_Version++;
-  FieldReader Reader{reinterpret_cast<const unsigned char*>(Data),
-                     reinterpret_cast<const unsigned char*>(Data) + Size};
+  const char Kind = m_Loaded[Offset];
+  const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded.get() + Offset + 1);
+  FieldReader Reader{Data, Data + Size};
   std::string_view Name = Reader.Name();
+  if (Reader.Bad) return false;
+  size_t Rest = size_t(Reader.End - Reader.Next);
+  auto Note = [&](NameRuns& Entry) {
+    uint32 Index = uint32(m_Undecoded.size());
+    m_Undecoded.push_back(UndecodedRecord{Offset, Size, kNoRecord});
+    if (Entry.Undecoded.First == kNoRecord) {
+      Entry.Undecoded.First = Index;
+      m_UndecodedNames++;
+    } else {
+      m_Undecoded[Entry.Undecoded.Last].Next = Index;
+    }
+    Entry.Undecoded.Last = Index;
+  };
   switch (Kind) {
     case 'R': {
       uint64_t Count = Reader.Unsigned(4);
-      if (Reader.Bad || Count > kHistoryRunsKept) return false;
-      std::vector<RunRecord> Runs;
-      Runs.reserve(size_t(Count));
-      for (uint64_t Index = 0; Index < Count && !Reader.Bad; Index++) Runs.push_back(Reader.Run());
-      if (!Reader.AtEnd()) return false;
+      if (Reader.Bad || Count > kHistoryRunsKept || Rest != 4 + Count * kRunSize) return false;
       // The first list of a name counts, as the file was written.
-      if (Find(Name) == m_Runs.end()) FindOrAdd(Name)->second = std::move(Runs);
+      if (Find(Name) == m_Runs.end()) {
+        NameRuns& Entry = FindOrAdd(Name)->second;
+        Note(Entry);
+        Entry.Undecoded.RunCount = size_t(Count);
+      }
       return true;
     }
     case 'S': {
-      RunRecord Run;
-      Run.Started = int64(Reader.Unsigned(8));
-      if (!Reader.AtEnd()) return false;
-      std::vector<RunRecord>& Runs = FindOrAdd(Name)->second;
-      Runs.push_back(Run);
-      if (Runs.size() > kHistoryRunsKept) Runs.erase(Runs.begin());
+      if (Rest != 8) return false;
+      NameRuns& Entry = FindOrAdd(Name)->second;
+      Note(Entry);
+      Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
       return true;
     }
     case 'E': {
-      RunRecord Ended = Reader.Run();
-      if (!Reader.AtEnd()) return false;
-      auto Found = Find(Name);
-      if (Found != m_Runs.end() && !Found->second.empty() && Found->second.back().Finished == 0) {
-        RunRecord& Run = Found->second.back();
-        Run.Finished = Ended.Finished;
-        Run.Bytes = Ended.Bytes;
-        Run.ExitCode = Ended.ExitCode;
-        Run.Stopped = Ended.Stopped;
-      }
+      if (Rest != kRunSize) return false;
+      // Only the end of a run that is still running counts; the decoding
+      // tells.
+      if (auto Found = Find(Name); Found != m_Runs.end() && Found->second.Undecoded.RunCount > 0)
+        Note(Found->second);
       return true;
     }
     case 'N': {
       std::string_view NewName = Reader.Name();
       if (!Reader.AtEnd()) return false;
-      auto Found = Find(Name);
-      if (Found == m_Runs.end()) return true;
-      std::vector<RunRecord> Runs = std::move(Found->second);
-      Erase(Found);
-      FindOrAdd(NewName)->second = std::move(Runs);
+      Renaming(Name, NewName);
       return true;
     }
     case 'D':
-      if (!Reader.AtEnd()) return false;
+      if (Rest != 0) return false;
       if (auto Found = Find(Name); Found != m_Runs.end()) Erase(Found);
       return true;
     default:
@@ -236,40 +259,119 @@ bool RunHistory::ApplyRecord(char Kind, const char* Data, size_t Size) {
   }
 }
 
+// Applies the name's noted records, in the order of the file, to its runs.
+void RunHistory::Decode(const NameRuns& Entry) const {
+  if (Entry.Undecoded.First == kNoRecord) return;
+  std::vector<RunRecord>& Runs = Entry.Runs;
+  for (uint32 Index = Entry.Undecoded.First; Index != kNoRecord;
+       Index = m_Undecoded[Index].Next) {
+    const UndecodedRecord& Noted = m_Undecoded[Index];
+    const unsigned char* Data =
+        reinterpret_cast<const unsigned char*>(m_Loaded.get() + Noted.Offset + 1);
+    FieldReader Reader{Data, Data + Noted.Size};
+    Reader.Name();
+    switch (m_Loaded[Noted.Offset]) {
+      case 'R': {
+        size_t Count = size_t(Reader.Unsigned(4));
+        Runs.clear();
+        Runs.reserve(Count);
+        for (size_t Run = 0; Run < Count; Run++) Runs.push_back(Reader.Run());
+        break;
+      }
+      case 'S':
+        AddRun(Runs, int64(Reader.Unsigned(8)));
+        break;
+      case 'E':
+        EndRun(Runs, Reader.Run());
+        break;
+    }
+  }
+  DropUndecoded(Entry);
+}
+
+void RunHistory::DropUndecoded(const NameRuns& Entry) const {
+  if (Entry.Undecoded.First == kNoRecord) return;
+  Entry.Undecoded = UndecodedRecords();
+  if (--m_UndecodedNames == 0) {
+    m_Loaded.reset();
+    m_Undecoded = std::vector<UndecodedRecord>();
+  }
+}
+
 // --- changes -------------------------------------------------------------------
 
+void RunHistory::AddRun(std::vector<RunRecord>& Runs, int64 Started) {
+  RunRecord Run;
+  Run.Started = Started;
+  Runs.push_back(Run);
+  if (Runs.size() > kHistoryRunsKept) Runs.erase(Runs.begin());
+}
+
+// Ends the newest run when it is still running.
+void RunHistory::EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended) {
+  if (Runs.empty() || Runs.back().Finished != 0) return;
+  RunRecord& Run = Runs.back();
+  Run.Finished = Ended.Finished;
+  Run.Bytes = Ended.Bytes;
+  Run.ExitCode = Ended.ExitCode;
+  Run.Stopped = Ended.Stopped;
+}
+
+// Moves the runs of OldName, decoded or not, to NewName, in place of any
+// it had.
+void RunHistory::Renaming(std::string_view OldName, std::string_view NewName) {
+  m_Version++;
+  auto Found = Find(OldName);
+  if (Found == m_Runs.end()) return;
+  NameRuns Moved;
+  Moved.Runs = std::move(Found->second.Runs);
+  std::swap(Moved.Undecoded, Found->second.Undecoded);
+  Erase(Found);
+  NameRuns& Entry = FindOrAdd(NewName)->second;
+  DropUndecoded(Entry);
+  Entry.Runs = std::move(Moved.Runs);
+  Entry.Undecoded = Moved.Undecoded;
+}
+
 void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) {
+  m_Version++;
+  NameRuns& Entry = FindOrAdd(Name)->second;
+  Decode(Entry);
+  AddRun(Entry.Runs, Started);
+  Entry.Runs.back().From = From;
   std::string Data;
   PutName(Data, Name);
   PutUnsigned(Data, uint64_t(Started), 8);
-  ApplyRecord('S', Data.data(), Data.size());
-  Find(Name)->second.back().From = From;
   Append('S', Data);
 }
 
 void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
                           int64 Bytes, int64 To) {
   auto Found = Find(Name);
-  if (Found == m_Runs.end() || Found->second.empty() || Found->second.back().Finished != 0) return;
-  RunRecord Ended = Found->second.back();
+  if (Found == m_Runs.end()) return;
+  Decode(Found->second);
+  std::vector<RunRecord>& Runs = Found->second.Runs;
+  if (Runs.empty() || Runs.back().Finished != 0) return;
+  m_Version++;
+  RunRecord Ended = Runs.back();
   Ended.Finished = Finished;
   Ended.Bytes = Bytes;
   Ended.ExitCode = ExitCode;
   Ended.Stopped = Stopped;
+  EndRun(Runs, Ended);
+  Runs.back().To = To;
   std::string Data;
   PutName(Data, Name);
   PutRun(Data, Ended);
-  ApplyRecord('E', Data.data(), Data.size());
-  Found->second.back().To = To;
   Append('E', Data);
 }
 
 void RunHistory::Renamed(const std::string& OldName, const std::string& NewName) {
   if (Find(OldName) == m_Runs.end()) return;
+  Renaming(OldName, NewName);
   std::string Data;
   PutName(Data, OldName);
   PutName(Data, NewName);
-  ApplyRecord('N', Data.data(), Data.size());
   Append('N', Data);
 }
 
@@ -296,7 +398,9 @@ const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {
 
 const std::vector<RunRecord>* RunHistory::FindRuns(std::string_view Name) const {
   auto Found = m_Index.find(Name);
-  return Found == m_Index.end() ? nullptr : &Found->second->second;
+  if (Found == m_Index.end()) return nullptr;
+  Decode(Found->second->second);
+  return &Found->second->second.Runs;
 }
 
 // --- the names -------------------------------------------------------------------
@@ -305,7 +409,9 @@ size_t RunHistory::FoldedHash::operator()(std::string_view Name) const {
   uint64_t Hash = 14695981039346656037ull;
   for (char Letter : Name) {
     if (Letter == 0) break;
-    Hash = (Hash ^ uint64_t(tolower(static_cast<unsigned char>(Letter)))) * 1099511628211ull;
+    unsigned char Folded = static_cast<unsigned char>(Letter);
+    if (Folded >= 'A' && Folded <= 'Z') Folded += 'a' - 'A';
+    Hash = (Hash ^ uint64_t(Folded)) * 1099511628211ull;
   }
   return size_t(Hash);
 }
@@ -329,7 +435,7 @@ RunHistory::RunMap::iterator RunHistory::Find(std::string_view Name) {
 RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
   auto Found = Find(Name);
   if (Found != m_Runs.end()) return Found;
-  auto Added = m_Runs.emplace(std::string(Name), std::vector<RunRecord>()).first;
+  auto Added = m_Runs.emplace(std::string(Name), NameRuns()).first;
   m_Index.emplace(Added->first, Added);
   m_NamesVersion++;
   return m_Recent = Added;
@@ -337,6 +443,7 @@ RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
 
 void RunHistory::Erase(RunMap::iterator Entry) {
   if (Entry == m_Recent) m_Recent = m_Runs.end();
+  DropUndecoded(Entry->second);
   m_Index.erase(Entry->first);
   m_Runs.erase(Entry);
   m_NamesVersion++;
@@ -347,6 +454,9 @@ void RunHistory::EraseAll() {
   m_Recent = m_Runs.end();
   m_Index.clear();
   m_Runs.clear();
+  m_Loaded.reset();
+  m_Undecoded = std::vector<UndecodedRecord>();
+  m_UndecodedNames = 0;
   m_NamesVersion++;
   m_Version++;
 }
@@ -389,7 +499,9 @@ bool RunHistory::OpenForAppending() {
 // Writes the whole history anew beside the file, then puts it in its place.
 void RunHistory::Rewrite() {
   std::string Bytes(kMagic, kMagicSize);
-  for (const auto& [Name, Runs] : m_Runs) {
+  for (const auto& [Name, Entry] : m_Runs) {
+    Decode(Entry);
+    const std::vector<RunRecord>& Runs = Entry.Runs;
     std::string Data;
     PutName(Data, Name);
     PutUnsigned(Data, Runs.size(), 4);

@@ -5,6 +5,10 @@
 // skipped with one line on standard error and left out of the next
 // rewrite.
 //
+// A load reads the file with one read and checks the form of every record,
+// but keeps of each Command only where its records lie in those bytes; its
+// runs are decoded when first asked for or changed.
+//
 // The file: the 8 bytes "QKHIST01", then records, each a little-endian
 // uint32 length of what follows, one kind byte and its data. A name is a
 // uint16 length and its bytes; a run is started (int64), finished (int64,
@@ -18,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,15 +79,42 @@ class RunHistory {
   uint64 Version() const { return m_Version; }
 
  private:
-  bool ReadRecords(const std::string& Bytes, size_t* GoodEnd);
-  bool ApplyRecord(char Kind, const char* Data, size_t Size);
+  // The records of the file that concern one name and are not yet in its
+  // runs: indexes into m_Undecoded, chained oldest first.
+  static constexpr uint32 kNoRecord = ~uint32(0);
+  struct UndecodedRecords {
+    uint32 First = kNoRecord;
+    uint32 Last = kNoRecord;
+    size_t RunCount = 0;  // how many runs they make
+  };
+  // A name's runs: decoded, or still as records of m_Loaded (never both;
+  // Runs() decodes, which changes nothing that can be seen, hence mutable).
+  struct NameRuns {
+    mutable std::vector<RunRecord> Runs;
+    mutable UndecodedRecords Undecoded;
+  };
+  struct UndecodedRecord {
+    size_t Offset;  // of the record's kind byte in m_Loaded
+    uint32 Size;    // of its data
+    uint32 Next;
+  };
+
+  bool ReadRecords(size_t Size, size_t* GoodEnd);
+  bool NoteRecord(size_t Offset, uint32 Size);
+  void Decode(const NameRuns& Entry) const;
+  // Lets go of the name's noted records, and of the loaded bytes once no
+  // name has any.
+  void DropUndecoded(const NameRuns& Entry) const;
+  static void AddRun(std::vector<RunRecord>& Runs, int64 Started);
+  static void EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended);
+  void Renaming(std::string_view OldName, std::string_view NewName);
   const std::vector<RunRecord>* FindRuns(std::string_view Name) const;
   void Append(char Kind, const std::string& Data);
   bool OpenForAppending();
   void Rewrite();
   void NoteTrouble(const std::string& What, status_t Status);
 
-  typedef std::map<std::string, std::vector<RunRecord>, LessThanCharStringStruct> RunMap;
+  typedef std::map<std::string, NameRuns, LessThanCharStringStruct> RunMap;
   // Names as the map compares them: up to a NUL, ASCII letters in either case.
   struct FoldedHash {
     size_t operator()(std::string_view Name) const;
@@ -101,6 +133,11 @@ class RunHistory {
   void EraseAll();
 
   RunMap m_Runs;
+  // The bytes of the file as the last load read them, with the records
+  // not yet decoded; freed once no name has any left (m_UndecodedNames).
+  mutable std::unique_ptr<char[]> m_Loaded;
+  mutable std::vector<UndecodedRecord> m_Undecoded;
+  mutable size_t m_UndecodedNames = 0;
   NameIndex m_Index;  // keys are views of m_Runs' keys
   RunMap::iterator m_Recent = m_Runs.end();  // the entry Find gave last
   std::string m_Path;

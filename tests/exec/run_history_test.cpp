@@ -200,4 +200,43 @@ TEST_F(RunHistoryTest, SkipsADamagedTailWithOneNoteAndWritesTheFileAnewNextTime)
   }
 }
 
+// A load leaves each Command's runs as they lie in the file until they are
+// asked for; changes to runs not yet read, and the rewrite of a damaged
+// file that holds them, give what reading them first would have.
+TEST_F(RunHistoryTest, ChangesToRunsNotYetReadKeepThem) {
+  {
+    RunHistory History;
+    History.Load(m_Path);
+    History.RunStarted("Alpha", 100, 0);
+    History.RunEnded("Alpha", 160, 3, false, 0, 0);
+    History.RunStarted("Busy", 200, 0);
+    History.RunStarted("Copy", 300, 0);
+    History.RunEnded("Copy", 310, 1, false, 0, 0);
+    History.RunStarted("Daily", 400, 0);
+  }
+  const std::string Written = FileBytes();
+  for (bool Damaged : {false, true}) {
+    SetFileBytes(Damaged ? Written + "Z" : Written);
+    RunHistory History;
+    testing::internal::CaptureStderr();
+    History.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), !Damaged);
+    // Damaged, the first change writes the file anew, every Command in it.
+    History.Renamed("Copy", "Copy2");
+    History.RunEnded("Busy", 250, 7, true, 0, 0);
+    History.Renamed("Daily", "ALPHA");
+    History.RunStarted("Copy2", 500, 0);
+    for (int Pass = 0; Pass < 2; Pass++) {
+      RunHistory Reloaded;
+      if (Pass == 1) Reloaded.Load(m_Path);
+      const RunHistory& Seen = Pass == 0 ? History : Reloaded;
+      EXPECT_EQ(Summary(Seen, "Alpha"), "400-0:0") << Damaged << Pass;
+      EXPECT_EQ(Summary(Seen, "Busy"), "200-250:7s") << Damaged << Pass;
+      EXPECT_EQ(Summary(Seen, "Copy2"), "300-310:1 500-0:0") << Damaged << Pass;
+      EXPECT_EQ(Summary(Seen, "Copy"), "none") << Damaged << Pass;
+      EXPECT_EQ(Summary(Seen, "Daily"), "none") << Damaged << Pass;
+    }
+  }
+}
+
 }  // namespace
