@@ -2,6 +2,7 @@
 // reader.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "support/SupportDefs.h"
@@ -31,3 +32,12 @@ constexpr int kMaxNestingDepth = 64;
 
 // The platform's hash of a field name.
 uint32 HashName(const std::string& name);
+
+// One value of a fixed-size type from an item's bytes, as the printers of a
+// message read them; false when the item is not that type's size.
+template <typename T>
+bool ReadFixedItem(const void* Bytes, size_t Size, T* Value) {
+  if (Size != sizeof(T)) return false;
+  memcpy(Value, Bytes, sizeof(T));
+  return true;
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/CodeNames.h"
+#include "app/MessageFormat.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ std::string DoubleJson(double value) {
   return text;
 }
 
-template <typename T>
-bool Read(const void* data, ssize_t size, T* value) {
-  if (size != ssize_t(sizeof(T))) return false;
-  memcpy(value, data, sizeof(T));
-  return true;
-}
-
 // A value of a number-like type as JSON, or false when the type is not one
 // or the item is not its size.
 bool NumberJson(type_code type, const void* data, ssize_t size, std::string* out) {
@@ -102,52 +96,52 @@ bool NumberJson(type_code type, const void* data, ssize_t size, std::string* out
   double d;
   switch (type) {
     case B_BOOL_TYPE:
-      if (!Read(data, size, &i8)) return false;
+      if (!ReadFixedItem(data, size_t(size), &i8)) return false;
       *out = i8 ? "true" : "false";
       return true;
     case B_INT8_TYPE:
     case B_CHAR_TYPE:
-      if (!Read(data, size, &i8)) return false;
+      if (!ReadFixedItem(data, size_t(size), &i8)) return false;
       *out = std::to_string(i8);
       return true;
     case B_UINT8_TYPE:
-      if (!Read(data, size, &u8)) return false;
+      if (!ReadFixedItem(data, size_t(size), &u8)) return false;
       *out = std::to_string(u8);
       return true;
     case B_INT16_TYPE:
-      if (!Read(data, size, &i16)) return false;
+      if (!ReadFixedItem(data, size_t(size), &i16)) return false;
       *out = std::to_string(i16);
       return true;
     case B_UINT16_TYPE:
-      if (!Read(data, size, &u16)) return false;
+      if (!ReadFixedItem(data, size_t(size), &u16)) return false;
       *out = std::to_string(u16);
       return true;
     case B_INT32_TYPE:
     case B_SIZE_T_TYPE:
-      if (!Read(data, size, &i32)) return false;
+      if (!ReadFixedItem(data, size_t(size), &i32)) return false;
       *out = std::to_string(i32);
       return true;
     case B_UINT32_TYPE:
-      if (!Read(data, size, &u32)) return false;
+      if (!ReadFixedItem(data, size_t(size), &u32)) return false;
       *out = std::to_string(u32);
       return true;
     case B_INT64_TYPE:
     case B_SSIZE_T_TYPE:
     case B_OFF_T_TYPE:
     case B_TIME_TYPE:
-      if (!Read(data, size, &i64)) return false;
+      if (!ReadFixedItem(data, size_t(size), &i64)) return false;
       *out = std::to_string(i64);
       return true;
     case B_UINT64_TYPE:
-      if (!Read(data, size, &u64)) return false;
+      if (!ReadFixedItem(data, size_t(size), &u64)) return false;
       *out = std::to_string(u64);
       return true;
     case B_FLOAT_TYPE:
-      if (!Read(data, size, &f[0])) return false;
+      if (!ReadFixedItem(data, size_t(size), &f[0])) return false;
       *out = DoubleJson(f[0]);
       return true;
     case B_DOUBLE_TYPE:
-      if (!Read(data, size, &d)) return false;
+      if (!ReadFixedItem(data, size_t(size), &d)) return false;
       *out = DoubleJson(d);
       return true;
     case B_POINT_TYPE:

@@ -9,20 +9,13 @@
 
 #include "app/CodeNames.h"
 #include "app/Message.h"
+#include "app/MessageFormat.h"
 #include "app/PropertyInfo.h"
 
 namespace {
 
 constexpr size_t kMaxShownBytes = 256;
 constexpr size_t kMaxShownText = 512;
-
-template <typename T>
-bool Take(const std::string& item, T* value) {
-  if (item.size() != sizeof(T))
-    return false;
-  memcpy(value, item.data(), sizeof(T));
-  return true;
-}
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -76,54 +69,54 @@ bool NumberText(type_code type, const std::string& item, std::string* text) {
     case B_SIZE_T_TYPE:
       // Haiku's hey shows the decimal digits again in the hex slot; the
       // true hexadecimal is shown here.
-      if (!Take(item, &i32))
+      if (!ReadFixedItem(item.data(), item.size(), &i32))
         return false;
       *text = Format("%" PRId32 " (0x%08" PRIx32 ")", i32, uint32(i32));
       return true;
     case B_UINT32_TYPE:
-      if (!Take(item, &u32))
+      if (!ReadFixedItem(item.data(), item.size(), &u32))
         return false;
       *text = Format("%" PRIu32 " (0x%08" PRIx32 ")", u32, u32);
       return true;
     case B_INT64_TYPE:
     case B_SSIZE_T_TYPE:
-      if (!Take(item, &i64))
+      if (!ReadFixedItem(item.data(), item.size(), &i64))
         return false;
       *text = Format("%" PRId64 " (0x%" PRIx64 ")", i64, uint64(i64));
       return true;
     case B_UINT64_TYPE:
-      if (!Take(item, &u64))
+      if (!ReadFixedItem(item.data(), item.size(), &u64))
         return false;
       *text = Format("%" PRIu64 " (0x%" PRIx64 ")", u64, u64);
       return true;
     case B_INT16_TYPE:
-      if (!Take(item, &i16))
+      if (!ReadFixedItem(item.data(), item.size(), &i16))
         return false;
       *text = Format("%d (0x%04X)", int(i16), unsigned(int(i16)));
       return true;
     case B_UINT16_TYPE:
-      if (!Take(item, &u16))
+      if (!ReadFixedItem(item.data(), item.size(), &u16))
         return false;
       *text = Format("%u (0x%04X)", unsigned(u16), unsigned(u16));
       return true;
     case B_INT8_TYPE:
     case B_CHAR_TYPE:
-      if (!Take(item, &i8))
+      if (!ReadFixedItem(item.data(), item.size(), &i8))
         return false;
       *text = Format("%d (0x%02X)", int(i8), unsigned(int(i8)));
       return true;
     case B_UINT8_TYPE:
-      if (!Take(item, &u8))
+      if (!ReadFixedItem(item.data(), item.size(), &u8))
         return false;
       *text = Format("%u (0x%02X)", unsigned(u8), unsigned(u8));
       return true;
     case B_FLOAT_TYPE:
-      if (!Take(item, &f[0]))
+      if (!ReadFixedItem(item.data(), item.size(), &f[0]))
         return false;
       *text = Format("%.3f", double(f[0]));
       return true;
     case B_DOUBLE_TYPE:
-      if (!Take(item, &d))
+      if (!ReadFixedItem(item.data(), item.size(), &d))
         return false;
       *text = Format("%.3f", d);
       return true;
@@ -147,7 +140,7 @@ bool NumberText(type_code type, const std::string& item, std::string* text) {
                      unsigned(uint8(item[1])), unsigned(uint8(item[2])), unsigned(uint8(item[3])));
       return true;
     case B_POINTER_TYPE:
-      if (!Take(item, &pointer))
+      if (!ReadFixedItem(item.data(), item.size(), &pointer))
         return false;
       *text = Format("%p", pointer);
       return true;
