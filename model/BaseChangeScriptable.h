@@ -2,18 +2,10 @@
 // scriptable handler that carries a change serial and a UserData store.
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "app/Handler.h"
 #include "app/Looper.h"
 #include "app/Message.h"
-#include "model/LessThanCharStringStruct.h"
-
-// UserData: key to a 'DATA' message whose "result" field holds the value.
-// The keys are the store's own copies; a key keeps the letter case it was
-// created with.
-typedef std::map<std::string, BMessage, LessThanCharStringStruct> UserDataMap;
+#include "model/UserDataStore.h"
 
 // The process-wide change-serial counter shared by the application,
 // Commands and Fields: returns its value and advances it by one,
@@ -59,9 +51,5 @@ class BaseChangeScriptable : public BHandler {
   void UserDataUpgradeFromNewerModel(const BMessage* ArchiveMessagePntr);
 
   int32 m_ChangeSerial;
-  UserDataMap m_UserData;
-
- protected:
-  // Finds the entry of KeyPntr, creating an empty 'DATA' value when absent.
-  BMessage* UserDataFindOrCreate(const char* KeyPntr);
+  UserDataStore m_UserData;
 };

@@ -1,29 +1,21 @@
-// The UserData store of a Command or Field: key to a 'DATA' message whose
-// "result" field holds the value.
+// The UserData operations of a Command or Field, over its store.
 
 #include "model/BaseChangeScriptable.h"
 #include "model/CopyBMessageField.h"
 
-BMessage* BaseChangeScriptable::UserDataFindOrCreate(const char* KeyPntr) {
-  auto Iter = m_UserData.find(KeyPntr);
-  if (Iter == m_UserData.end()) Iter = m_UserData.emplace(KeyPntr, BMessage(B_SIMPLE_DATA)).first;
-  return &Iter->second;
-}
-
 status_t BaseChangeScriptable::UserDataSet(const char* KeyPntr,
                                            const BMessage* SourceMessagePntr) {
   if (KeyPntr == nullptr || *KeyPntr == 0) return B_BAD_VALUE;
-  BMessage* ValuePntr = UserDataFindOrCreate(KeyPntr);
-  ValuePntr->MakeEmpty();
+  BMessage Value(B_SIMPLE_DATA);
   status_t Status = B_BAD_VALUE;
   if (SourceMessagePntr != nullptr) {
     type_code Type = 0;
     int32 Count = 0;
     bool HasData = SourceMessagePntr->GetInfo("data", &Type, &Count) == B_OK && Count > 0;
-    Status = CopyBMessageField(SourceMessagePntr, ValuePntr, HasData ? "data" : "result",
-                               "result");
+    Status = CopyBMessageField(SourceMessagePntr, &Value, HasData ? "data" : "result", "result");
   }
-  if (Status != B_OK) ValuePntr->MakeEmpty();  // all items or the NULL value
+  if (Status != B_OK) Value.MakeEmpty();  // all items or the NULL value
+  m_UserData.insert_or_assign(KeyPntr, Value);
   return Status;
 }
 
@@ -31,25 +23,20 @@ const char* BaseChangeScriptable::UserDataGetString(const char* KeyPntr,
                                                     const char* DefaultValue,
                                                     int32 Index) const {
   if (DefaultValue == nullptr) DefaultValue = "";
-  if (KeyPntr == nullptr) return DefaultValue;
-  auto Iter = m_UserData.find(KeyPntr);
-  if (Iter == m_UserData.end()) return DefaultValue;
-  const char* StringPntr = nullptr;
-  if (Iter->second.FindString("result", Index, &StringPntr) != B_OK || StringPntr == nullptr)
-    return DefaultValue;
-  return StringPntr;
+  const char* StringPntr = m_UserData.FindString(KeyPntr, Index);
+  return StringPntr != nullptr ? StringPntr : DefaultValue;
 }
 
 bool BaseChangeScriptable::UserDataAddString(const char* KeyPntr,
                                              const char* ValueStringPntr) {
   if (KeyPntr == nullptr || *KeyPntr == 0 || ValueStringPntr == nullptr) return false;
-  return UserDataFindOrCreate(KeyPntr)->AddString("result", ValueStringPntr) == B_OK;
+  // The entry is made even when the string cannot join its value.
+  BMessage Value = m_UserData.at(KeyPntr);
+  bool Added = Value.AddString("result", ValueStringPntr) == B_OK;
+  m_UserData.insert_or_assign(KeyPntr, Value);
+  return Added;
 }
 
 bool BaseChangeScriptable::UserDataDelete(const char* KeyPntr) {
-  if (KeyPntr == nullptr) return false;
-  auto Iter = m_UserData.find(KeyPntr);
-  if (Iter == m_UserData.end()) return false;
-  m_UserData.erase(Iter);
-  return true;
+  return m_UserData.erase(KeyPntr) == 1;
 }

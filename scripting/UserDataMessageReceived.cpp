@@ -43,7 +43,7 @@ bool ReadKey(const BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
                    "index", Request.PropertyNamePntr, ObjectName);
       return false;
     }
-    const UserDataMap& Store = ObjectPntr->m_UserData;
+    const UserDataStore& Store = ObjectPntr->m_UserData;
     if (Index < 0 || Index >= static_cast<int32>(Store.size())) {
       Request.Fail(B_BAD_INDEX,
                    "\"%s\" field for property \"%s\" is %d, which is not between 0 and %d, for "
@@ -61,7 +61,7 @@ bool ReadKey(const BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
 void GetEntry(const BaseChangeScriptable* ObjectPntr, ScriptingRequest& Request,
               const std::string& Key) {
   const char* ObjectName = ObjectPntr->Name();
-  const UserDataMap& Store = ObjectPntr->m_UserData;
+  const UserDataStore& Store = ObjectPntr->m_UserData;
   auto Entry = Store.find(Key);
   if (Entry == Store.end()) {
     Request.Fail(B_NAME_NOT_FOUND, "\"%s\" key does not exist for UserData of object \"%s\"",

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "model/CopyBMessageField.h"
 #include "model/Field.h"
+#include "model/UserDataStore.h"
 
 namespace {
 
@@ -51,6 +55,115 @@ TEST(CopyBMessageFieldTest, AppendsEveryItemWithItsTypeUnderTheNewName) {
   EXPECT_EQ(2, Value);
   Dest.AddString("s", "text");
   EXPECT_NE(B_OK, CopyBMessageField(&Source, &Dest, "n", "s"));  // another type
+}
+
+// The keys of the store, in the order it holds them.
+std::string KeysOf(const UserDataStore& Store) {
+  std::string Keys;
+  for (const auto& [Key, Value] : Store) Keys += (Keys.empty() ? "" : " ") + Key;
+  return Keys;
+}
+
+BMessage StringValue(const char* Text) {
+  BMessage Value(B_SIMPLE_DATA);
+  Value.AddString("result", Text);
+  return Value;
+}
+
+TEST(UserDataStoreTest, KeepsKeyOrderThroughInsertsAndErases) {
+  struct Step {
+    bool Insert;
+    const char* Key;
+    const char* KeysAfter;
+  } Steps[] = {
+      {true, "m", "m"},           {true, "B", "B m"},       {true, "z", "B m z"},
+      {true, "a", "a B m z"},     {true, "M", "a B m z"},   {true, "c", "a B c m z"},
+      {false, "Z", "a B c m"},    {false, "A", "B c m"},    {false, "c", "B m"},
+      {false, "absent", "B m"},   {false, "b", "m"},        {false, "m", ""},
+  };
+  UserDataStore Store;
+  for (const Step& S : Steps) {
+    if (S.Insert)
+      Store.insert_or_assign(S.Key, StringValue(S.Key));
+    else
+      Store.erase(S.Key);
+    EXPECT_EQ(S.KeysAfter, KeysOf(Store)) << (S.Insert ? "insert " : "erase ") << S.Key;
+  }
+  EXPECT_TRUE(Store.empty());
+  EXPECT_EQ(0u, Store.size());
+}
+
+TEST(UserDataStoreTest, ReplacingAValueLeavesItsNeighboursAlone) {
+  UserDataStore Store;
+  for (const char* Key : {"a", "b", "c"}) Store.insert_or_assign(Key, StringValue(Key));
+  Store.insert_or_assign("B", StringValue("a much longer value than the one it replaces"));
+  EXPECT_STREQ("a", Store.FindString("a", 0));
+  EXPECT_STREQ("a much longer value than the one it replaces", Store.FindString("b", 0));
+  EXPECT_STREQ("c", Store.FindString("c", 0));
+  EXPECT_EQ(3u, Store.size());
+}
+
+// Every kind of value goes into the archive exactly as a message field
+// holding it would, in key order, and comes back the same.
+TEST(UserDataStoreTest, ArchiveHoldsEachValueAsStoredAndReadsBackTheSame) {
+  BMessage Strings(B_SIMPLE_DATA), Numbers(B_SIMPLE_DATA), Nested(B_SIMPLE_DATA),
+      Raw(B_SIMPLE_DATA), Null(B_SIMPLE_DATA), Inner(0x496e6e52);
+  Strings.AddString("result", "one");
+  Strings.AddString("result", "two");
+  Numbers.AddInt32("result", -7);
+  Numbers.AddInt32("result", 40000);
+  Inner.AddString("text", "inside");
+  Nested.AddMessage("result", &Inner);
+  const char Bytes[] = {0, 1, 2, 0, 3};
+  Raw.AddData("result", B_RAW_TYPE, Bytes, sizeof Bytes, false);
+  struct Entry {
+    const char* Key;
+    const BMessage* Value;
+  } Entries[] = {{"Strings", &Strings}, {"numbers", &Numbers}, {"Nested", &Nested},
+                 {"raw", &Raw},         {"Null", &Null}};
+  const char* const KeyOrder[] = {"Nested", "Null", "numbers", "raw", "Strings"};
+
+  UserDataStore Store;
+  for (const Entry& E : Entries) Store.insert_or_assign(E.Key, *E.Value);
+  BMessage Expected(B_ARCHIVED_OBJECT);
+  for (const char* Key : KeyOrder) {
+    BMessage Archived(B_SIMPLE_DATA);
+    Archived.AddString("key", Key);
+    for (const Entry& E : Entries)
+      if (strcmp(E.Key, Key) == 0) CopyBMessageField(E.Value, &Archived, "result", nullptr);
+    Expected.AddMessage("UserData", &Archived);
+  }
+  BMessage Archive(B_ARCHIVED_OBJECT);
+  ASSERT_EQ(B_OK, Store.AddToArchive(&Archive));
+  std::string ExpectedBytes, ArchiveBytes, ReadBackBytes;
+  Expected.Flatten(&ExpectedBytes);
+  Archive.Flatten(&ArchiveBytes);
+  EXPECT_EQ(ExpectedBytes, ArchiveBytes);
+
+  UserDataStore ReadBack;
+  ReadBack.ReadFromArchive(&Archive);
+  BMessage Again(B_ARCHIVED_OBJECT);
+  ASSERT_EQ(B_OK, ReadBack.AddToArchive(&Again));
+  Again.Flatten(&ReadBackBytes);
+  EXPECT_EQ(ArchiveBytes, ReadBackBytes);
+  EXPECT_EQ(Strings.ToString(), ReadBack.at("STRINGS").ToString());
+  EXPECT_EQ(nullptr, ReadBack.FindString("numbers", 0));  // not a string
+}
+
+TEST(UserDataStoreTest, ReadingAnArchiveOrdersItAndKeepsTheFirstOfARepeatedKey) {
+  BMessage Archive(B_ARCHIVED_OBJECT);
+  for (const char* Key : {"b", "A", "B", "a", "c"}) {
+    BMessage Archived(B_SIMPLE_DATA);
+    Archived.AddString("key", Key);
+    Archived.AddString("result", std::string("from ") + Key);
+    Archive.AddMessage("UserData", &Archived);
+  }
+  UserDataStore Store;
+  Store.insert_or_assign("old", StringValue("replaced by the archive"));
+  Store.ReadFromArchive(&Archive);
+  EXPECT_EQ("A b c", KeysOf(Store));
+  EXPECT_STREQ("from A", Store.FindString("a", 0));
+  EXPECT_STREQ("from b", Store.FindString("B", 0));
 }
 
 class UserDataTest : public ::testing::Test {

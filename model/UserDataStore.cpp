@@ -1,0 +1,272 @@
+// The packed UserData block. It starts with a header, the block's size in
+// bytes and the number of entries; each entry then holds, in host order:
+//   its own size in bytes (4), the key and its NUL,
+//   the value's type code (4), whether its items are of fixed size (1),
+//   the number of items (4, 0 for the NULL value),
+//   each item's size (4) followed by its bytes.
+// Sizes are read and written with memcpy, since nothing in the block is
+// aligned.
+
+#include "model/UserDataStore.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/CopyBMessageField.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 8;
+
+uint32 ReadU32(const char* Position) {
+  uint32 Value = 0;
+  memcpy(&Value, Position, sizeof Value);
+  return Value;
+}
+
+void WriteU32(char* Position, uint32 Value) {
+  memcpy(Position, &Value, sizeof Value);
+}
+
+void AppendU32(std::string& Bytes, uint32 Value) {
+  Bytes.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+struct EntryView {
+  const char* Key;
+  type_code Type;
+  bool FixedSize;
+  uint32 ItemCount;
+  const char* Items;  // the first item's size
+};
+
+EntryView ViewEntry(const char* Entry) {
+  EntryView View;
+  View.Key = Entry + 4;
+  const char* Value = View.Key + strlen(View.Key) + 1;
+  View.Type = ReadU32(Value);
+  View.FixedSize = Value[4] != 0;
+  View.ItemCount = ReadU32(Value + 5);
+  View.Items = Value + 9;
+  return View;
+}
+
+const char* NextEntry(const char* Entry) {
+  return Entry + ReadU32(Entry);
+}
+
+// An entry of Key holding the "result" field of Value.
+std::string EncodeEntry(const char* Key, const BMessage& Value) {
+  type_code Type = 0;
+  bool FixedSize = true;
+  int32 Count = 0;
+  if (Value.GetInfo("result", &Type, &FixedSize) != B_OK ||
+      Value.GetInfo("result", &Type, &Count) != B_OK)
+    Count = 0;
+  std::string Entry(4, '\0');  // its size, once known
+  Entry.append(Key, strlen(Key) + 1);
+  AppendU32(Entry, Type);
+  Entry.push_back(FixedSize ? 1 : 0);
+  AppendU32(Entry, uint32(Count));
+  for (int32 Index = 0; Index < Count; Index++) {
+    const void* DataPntr = nullptr;
+    ssize_t Size = 0;
+    Value.FindData("result", Type, Index, &DataPntr, &Size);
+    AppendU32(Entry, uint32(Size));
+    Entry.append(static_cast<const char*>(DataPntr), size_t(Size));
+  }
+  WriteU32(Entry.data(), uint32(Entry.size()));
+  return Entry;
+}
+
+// Adds the entry's items to DestPntr as "result", as copying the field of
+// a message would.
+status_t AddValueTo(const EntryView& View, BMessage* DestPntr) {
+  const char* Item = View.Items;
+  for (uint32 Index = 0; Index < View.ItemCount; Index++) {
+    uint32 Size = ReadU32(Item);
+    status_t Status = DestPntr->AddData("result", View.Type, Item + 4, Size, View.FixedSize,
+                                        Index == 0 ? int32(View.ItemCount) : 1);
+    if (Status != B_OK) return Status;
+    Item += 4 + Size;
+  }
+  return B_OK;
+}
+
+BMessage ValueOf(const EntryView& View) {
+  BMessage Value(B_SIMPLE_DATA);
+  AddValueTo(View, &Value);
+  return Value;
+}
+
+const char* KeyOf(const std::string& Entry) {
+  return Entry.c_str() + 4;
+}
+
+}  // namespace
+
+UserDataStore::const_iterator::const_iterator(const char* Position, const char* End)
+    : m_Position(Position), m_End(End) {
+  MakeEntry();
+}
+
+void UserDataStore::const_iterator::MakeEntry() {
+  if (m_Position == m_End) return;
+  EntryView View = ViewEntry(m_Position);
+  m_Entry.first = View.Key;
+  m_Entry.second = ValueOf(View);
+}
+
+UserDataStore::const_iterator& UserDataStore::const_iterator::operator++() {
+  m_Position = NextEntry(m_Position);
+  MakeEntry();
+  return *this;
+}
+
+UserDataStore::const_iterator UserDataStore::const_iterator::operator++(int) {
+  const_iterator Before = *this;
+  ++*this;
+  return Before;
+}
+
+size_t UserDataStore::size() const {
+  return m_Block ? ReadU32(m_Block.get() + 4) : 0;
+}
+
+const char* UserDataStore::EntriesBegin() const {
+  return m_Block ? m_Block.get() + kHeaderBytes : nullptr;
+}
+
+const char* UserDataStore::EntriesEnd() const {
+  return m_Block ? m_Block.get() + ReadU32(m_Block.get()) : nullptr;
+}
+
+UserDataStore::const_iterator UserDataStore::begin() const {
+  return const_iterator(EntriesBegin(), EntriesEnd());
+}
+
+UserDataStore::const_iterator UserDataStore::end() const {
+  return const_iterator(EntriesEnd(), EntriesEnd());
+}
+
+const char* UserDataStore::Locate(const char* Key, bool* Found) const {
+  *Found = false;
+  const char* Entry = EntriesBegin();
+  for (; Entry != EntriesEnd(); Entry = NextEntry(Entry)) {
+    int Order = strcasecmp(ViewEntry(Entry).Key, Key);
+    if (Order >= 0) {
+      *Found = Order == 0;
+      break;
+    }
+  }
+  return Entry;
+}
+
+UserDataStore::const_iterator UserDataStore::find(const char* Key) const {
+  bool Found = false;
+  if (Key == nullptr) return end();
+  const char* Entry = Locate(Key, &Found);
+  return Found ? const_iterator(Entry, EntriesEnd()) : end();
+}
+
+BMessage UserDataStore::at(const char* Key) const {
+  bool Found = false;
+  if (Key == nullptr) return BMessage(B_SIMPLE_DATA);
+  const char* Entry = Locate(Key, &Found);
+  return Found ? ValueOf(ViewEntry(Entry)) : BMessage(B_SIMPLE_DATA);
+}
+
+const char* UserDataStore::FindString(const char* Key, int32 Index) const {
+  bool Found = false;
+  if (Key == nullptr) return nullptr;
+  const char* Entry = Locate(Key, &Found);
+  if (!Found) return nullptr;
+  EntryView View = ViewEntry(Entry);
+  if (View.Type != B_STRING_TYPE || Index < 0 || uint32(Index) >= View.ItemCount) return nullptr;
+  const char* Item = View.Items;
+  for (int32 Skipped = 0; Skipped < Index; Skipped++) Item += 4 + ReadU32(Item);
+  return Item + 4;
+}
+
+void UserDataStore::insert_or_assign(const char* Key, const BMessage& Value) {
+  bool Found = false;
+  if (Key == nullptr || *Key == 0) return;
+  const char* Entry = Locate(Key, &Found);
+  std::string Replacement = EncodeEntry(Found ? ViewEntry(Entry).Key : Key, Value);
+  Rebuild(Entry, Found ? NextEntry(Entry) : Entry, Replacement, size() + (Found ? 0 : 1));
+}
+
+size_t UserDataStore::erase(const char* Key) {
+  bool Found = false;
+  if (Key == nullptr) return 0;
+  const char* Entry = Locate(Key, &Found);
+  if (!Found) return 0;
+  Rebuild(Entry, NextEntry(Entry), std::string(), size() - 1);
+  return 1;
+}
+
+void UserDataStore::Rebuild(const char* From, const char* To, const std::string& Replacement,
+                            size_t Count) {
+  if (Count == 0) {
+    m_Block.reset();
+    return;
+  }
+  size_t Before = size_t(From - EntriesBegin());
+  size_t After = size_t(EntriesEnd() - To);
+  size_t Bytes = kHeaderBytes + Before + Replacement.size() + After;
+  std::unique_ptr<char[]> Block = std::make_unique_for_overwrite<char[]>(Bytes);
+  WriteU32(Block.get(), uint32(Bytes));
+  WriteU32(Block.get() + 4, uint32(Count));
+  char* Position = Block.get() + kHeaderBytes;
+  if (Before > 0) memcpy(Position, EntriesBegin(), Before);
+  memcpy(Position + Before, Replacement.data(), Replacement.size());
+  if (After > 0) memcpy(Position + Before + Replacement.size(), To, After);
+  m_Block = std::move(Block);
+}
+
+status_t UserDataStore::AddToArchive(BMessage* ArchiveMessagePntr) const {
+  for (const char* Entry = EntriesBegin(); Entry != EntriesEnd(); Entry = NextEntry(Entry)) {
+    EntryView View = ViewEntry(Entry);
+    BMessage Archived(B_SIMPLE_DATA);
+    status_t Status = Archived.AddString("key", View.Key);
+    if (Status == B_OK) Status = AddValueTo(View, &Archived);
+    if (Status == B_OK) Status = ArchiveMessagePntr->AddMessage("UserData", &Archived);
+    if (Status != B_OK) return Status;
+  }
+  return B_OK;
+}
+
+void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {
+  m_Block.reset();
+  type_code Type = 0;
+  int32 Count = 0;
+  if (ArchiveMessagePntr == nullptr ||
+      ArchiveMessagePntr->GetInfo("UserData", &Type, &Count) != B_OK || Type != B_MESSAGE_TYPE)
+    return;
+  std::vector<std::string> Entries;
+  for (int32 Index = 0; Index < Count; Index++) {
+    BMessage Archived;
+    const char* KeyPntr = nullptr;
+    if (ArchiveMessagePntr->FindMessage("UserData", Index, &Archived) != B_OK ||
+        Archived.FindString("key", &KeyPntr) != B_OK || KeyPntr == nullptr || *KeyPntr == 0)
+      continue;  // unreadable or keyless
+    BMessage Value(B_SIMPLE_DATA);
+    CopyBMessageField(&Archived, &Value, "result", nullptr);  // no "result": the NULL value
+    Entries.push_back(EncodeEntry(KeyPntr, Value));
+  }
+  // Into key order in one go; of a repeated key the first entry stays.
+  auto KeyLess = [](const std::string& A, const std::string& B) {
+    return strcasecmp(KeyOf(A), KeyOf(B)) < 0;
+  };
+  auto SameKey = [](const std::string& A, const std::string& B) {
+    return strcasecmp(KeyOf(A), KeyOf(B)) == 0;
+  };
+  std::stable_sort(Entries.begin(), Entries.end(), KeyLess);
+  Entries.erase(std::unique(Entries.begin(), Entries.end(), SameKey), Entries.end());
+  std::string Joined;
+  for (const std::string& Entry : Entries) Joined += Entry;
+  Rebuild(nullptr, nullptr, Joined, Entries.size());
+}
