@@ -32,16 +32,6 @@ bool AppendText(char* Buffer, int BufferSize, int* Used, const char* Text) {
 
 // ---------------------------------------------------------------- CronElementSet
 
-CronElementSet::CronElementSet(int LowestValue, int HighestValue, const char** ValueNames,
-                               bool LeadingZero)
-    : m_Bits(0), m_LeadingZeroes(LeadingZero), m_LowestValue(LowestValue), m_Size(0),
-      m_ValueNames(ValueNames) {
-  int Size = HighestValue - LowestValue + 1;
-  if (Size < 0) Size = 0;
-  if (Size > 64) Size = 64;
-  m_Size = Size;
-}
-
 bool CronElementSet::GetValue(int Value) const {
   int Index = Value - m_LowestValue;
   if (Index < 0 || Index >= m_Size) return false;
@@ -188,50 +178,33 @@ bool CronElementSet::ToString(char* Buffer, int BufferSize) const {
 
 // ---------------------------------------------------------------- CronBitset
 
-CronBitset::CronBitset()
-    : m_Minute(0, 59, nullptr, true),
-      m_Hour(0, 23, nullptr, true),
-      m_DayOfMonth(1, 31, nullptr, false),
-      m_Month(1, 12, g_MonthNames, false),
-      m_DayOfWeek(0, 6, g_DayNames, false) {
-  PointElements();
-}
+namespace {
 
-CronBitset::CronBitset(const CronBitset& Other)
-    : m_Minute(Other.m_Minute),
-      m_Hour(Other.m_Hour),
-      m_DayOfMonth(Other.m_DayOfMonth),
-      m_Month(Other.m_Month),
-      m_DayOfWeek(Other.m_DayOfWeek) {
-  PointElements();
-}
+// The fields' ranges and names, by CronBitset::CronElementTypeEnum.
+constexpr CronElementSet kElements[CronBitset::CET_NUMBER_OF_ELEMENTS] = {
+    {0, 6, g_DayNames, false},   {1, 12, g_MonthNames, false}, {1, 31, nullptr, false},
+    {0, 23, nullptr, true},      {0, 59, nullptr, true},
+};
 
-CronBitset& CronBitset::operator=(const CronBitset& Other) {
-  m_Minute = Other.m_Minute;
-  m_Hour = Other.m_Hour;
-  m_DayOfMonth = Other.m_DayOfMonth;
-  m_Month = Other.m_Month;
-  m_DayOfWeek = Other.m_DayOfWeek;
-  return *this;  // a_Elements keeps pointing at this object's own members
-}
+}  // namespace
 
-void CronBitset::PointElements() {
-  a_Elements[CET_DAY_OF_WEEK] = &m_DayOfWeek;
-  a_Elements[CET_MONTH] = &m_Month;
-  a_Elements[CET_DAY_OF_MONTH] = &m_DayOfMonth;
-  a_Elements[CET_HOUR] = &m_Hour;
-  a_Elements[CET_MINUTE] = &m_Minute;
+CronElementSet CronBitset::ElementSet(int Element) const {
+  CronElementSet Set = kElements[Element];
+  Set.SetBits(m_Bits[Element]);
+  return Set;
 }
 
 void CronBitset::ClearAll() {
-  for (CronElementSet* ElementPntr : a_Elements) ElementPntr->SetAll(false);
+  for (uint64_t& Bits : m_Bits) Bits = 0;
 }
 
 const char* CronBitset::FromString(const char* Buffer) {
   if (Buffer == nullptr) return nullptr;
   const char* Position = Buffer;
   for (int Element = 0; Element < CET_NUMBER_OF_ELEMENTS; Element++) {
-    Position = a_Elements[Element]->FromString(Position);
+    CronElementSet Set = ElementSet(Element);
+    Position = Set.FromString(Position);
+    m_Bits[Element] = Set.GetBits();
     char c = *Position;
     if (c == 0 && Element != CET_MINUTE) return Position;  // too few fields
     if (c != 0 && !isspace((unsigned char)c)) return Position;  // bad item
@@ -245,30 +218,36 @@ bool CronBitset::ToString(char* Buffer, int BufferSize) const {
   int Used = 0;
   for (int Element = 0; Element < CET_NUMBER_OF_ELEMENTS; Element++) {
     if (Element > 0 && !AppendText(Buffer, BufferSize, &Used, " ")) return false;
-    if (!a_Elements[Element]->ToString(Buffer + Used, BufferSize - Used)) return false;
+    if (!ElementSet(Element).ToString(Buffer + Used, BufferSize - Used)) return false;
     Used += (int)strlen(Buffer + Used);
   }
   return true;
 }
 
 bool CronBitset::TimeMatches(const tm* pTime) const {
-  return m_Minute.GetValue(pTime->tm_min) && m_Hour.GetValue(pTime->tm_hour) &&
-         m_DayOfMonth.GetValue(pTime->tm_mday) && m_Month.GetValue(pTime->tm_mon + 1) &&
-         m_DayOfWeek.GetValue(pTime->tm_wday);
+  return GetValue(CET_MINUTE, pTime->tm_min) && GetValue(CET_HOUR, pTime->tm_hour) &&
+         GetValue(CET_DAY_OF_MONTH, pTime->tm_mday) && GetValue(CET_MONTH, pTime->tm_mon + 1) &&
+         GetValue(CET_DAY_OF_WEEK, pTime->tm_wday);
 }
 
 bool CronBitset::GetAllSet(CronElementTypeEnum Element) const {
-  return ValidElement(Element) && a_Elements[Element]->GetAllSet();
+  return ValidElement(Element) && ElementSet(Element).GetAllSet();
 }
 
 bool CronBitset::GetValue(CronElementTypeEnum Element, int Value) const {
-  return ValidElement(Element) && a_Elements[Element]->GetValue(Value);
+  return ValidElement(Element) && ElementSet(Element).GetValue(Value);
 }
 
 void CronBitset::SetAll(CronElementTypeEnum Element, bool NewState) {
-  if (ValidElement(Element)) a_Elements[Element]->SetAll(NewState);
+  if (!ValidElement(Element)) return;
+  CronElementSet Set = ElementSet(Element);
+  Set.SetAll(NewState);
+  m_Bits[Element] = Set.GetBits();
 }
 
 void CronBitset::SetValue(CronElementTypeEnum Element, int Value, bool NewState) {
-  if (ValidElement(Element)) a_Elements[Element]->SetValue(Value, NewState);
+  if (!ValidElement(Element)) return;
+  CronElementSet Set = ElementSet(Element);
+  Set.SetValue(Value, NewState);
+  m_Bits[Element] = Set.GetBits();
 }

@@ -1,6 +1,8 @@
 // CronBitset: a cron-style time specification (day of week, month, day of
 // month, hour, minute), parsed from text, printed back and matched against a
 // local time. Each field is a CronElementSet, one 64-bit set of its values.
+// A library keeps one CronBitset per Command, so a CronBitset holds only
+// the five sets of bits; the ranges and names of the fields are one table.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +14,22 @@ extern const char* g_CronElementNames[5];
 
 class CronElementSet {
  public:
-  CronElementSet(int LowestValue, int HighestValue, const char** ValueNames, bool LeadingZero);
+  // A range past 64 values keeps its first 64; a backwards one is empty.
+  constexpr CronElementSet(int LowestValue, int HighestValue, const char** ValueNames,
+                           bool LeadingZero)
+      : m_Bits(0), m_LeadingZeroes(LeadingZero), m_LowestValue(LowestValue),
+        m_Size(HighestValue < LowestValue ? 0
+               : HighestValue - LowestValue + 1 > 64 ? 64
+                                                      : HighestValue - LowestValue + 1),
+        m_ValueNames(ValueNames) {}
 
   int GetLowestValue() const { return m_LowestValue; }
   int GetHighestValue() const { return m_LowestValue + m_Size - 1; }
   int GetSize() const { return m_Size; }
+
+  // Bit i stands for the value GetLowestValue() + i.
+  uint64_t GetBits() const { return m_Bits; }
+  void SetBits(uint64_t Bits) { m_Bits = Bits; }
 
   bool GetValue(int Value) const;
   void SetValue(int Value, bool NewState);
@@ -55,10 +68,6 @@ class CronBitset {
     CET_NUMBER_OF_ELEMENTS
   };
 
-  CronBitset();
-  CronBitset(const CronBitset& Other);
-  CronBitset& operator=(const CronBitset& Other);
-
   void ClearAll();
   // Returns null on success, else the position in Buffer where parsing failed.
   const char* FromString(const char* Buffer);
@@ -74,12 +83,8 @@ class CronBitset {
   static bool ValidElement(CronElementTypeEnum Element) {
     return Element >= 0 && Element < CET_NUMBER_OF_ELEMENTS;
   }
-  void PointElements();
+  // The field Element holding this set's bits of it.
+  CronElementSet ElementSet(int Element) const;
 
-  CronElementSet m_Minute;
-  CronElementSet m_Hour;
-  CronElementSet m_DayOfMonth;
-  CronElementSet m_Month;
-  CronElementSet m_DayOfWeek;
-  CronElementSet* a_Elements[CET_NUMBER_OF_ELEMENTS];
+  uint64_t m_Bits[CET_NUMBER_OF_ELEMENTS] = {};  // by CronElementTypeEnum
 };
