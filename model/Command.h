@@ -14,11 +14,10 @@
 #include "model/BaseChangeScriptable.h"
 #include "model/CommandState.h"
 #include "model/Field.h"
+#include "model/FieldMap.h"
 #include "model/LessThanCharStringStruct.h"
 #include "model/TriggerType.h"
 
-// A Command's Fields by name; the key is the Field's own name storage.
-typedef std::map<const char*, Field*, LessThanCharStringStruct> FieldMap;
 
 // The longest sanitised name a Command may take: the longest file name.
 inline constexpr size_t kMaxSanitisedNameLength = 255;
