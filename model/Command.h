@@ -6,7 +6,7 @@
 #include <sys/types.h>
 
 #include <ctime>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,6 @@
 #include "model/CommandState.h"
 #include "model/Field.h"
 #include "model/FieldMap.h"
-#include "model/LessThanCharStringStruct.h"
 #include "model/TriggerType.h"
 
 
@@ -148,40 +147,45 @@ class Command : public BaseChangeScriptable {
   void UpgradeFromNewerModel(const BMessage* ModelMessagePntr);
 
   // --- the record ---------------------------------------------------------
-  // Plain fields; their initial values are here.
+  // Plain fields; their initial values are here. A library holds hundreds
+  // of thousands of Commands, so they go by size, largest first, leaving
+  // no padding between them.
   Command* m_CommandAncestor = nullptr;  // nearest non-subsidiary ancestor, not owning
   // Commands whose Trigger names this one, in name order. Owning only once
   // this Command has left the registry (then only subsidiaries remain).
   std::vector<Command*> m_CommandChildren;
   Command* m_CommandParent = nullptr;  // not owning
-  int32 m_ChildProcessExitCode = 0;
-  pid_t m_ChildProcessID = -1;
   std::string m_CommandLine;
-  int32 m_CommandLineSerial = -1;  // m_ChangeSerial at the last build
-  status_t m_CommandLineStatus = B_OK;  // the last build's result
-  CommandStateEnum m_CommandState = CS_EDITING;
-  BMessage m_CopyOfCommandBeforeEditing;  // deep archive taken when an edit starts
-  bool m_Disabled = false;
+  // Deep archive taken when an edit starts; null while there is none.
+  std::unique_ptr<BMessage> m_CopyOfCommandBeforeEditing;
   FieldMap m_FieldMap;  // owning
   tm m_LastRunStartTime{};
   std::string m_LogAccumulated;  // the in-memory log, at most 2000000 bytes
-  bool m_LogFileEnabled = false;
-  int m_LogFile = -1;  // descriptor of the open log file, -1 when not open
   int64 m_LogFileSize = 0;  // bytes in the open log file
-  int32 m_NoChildrenPollCount = 0;
-  int m_PipeStdOutFromChild[2] = {-1, -1};  // read end, write end
-  bool m_Subsidiary = false;
   std::string m_Template;
   std::string m_Trigger;
   CronBitset m_TriggerCronBits;  // meaningful only for TRG_CRON
-  bool m_TriggerNamedCommandHasFinished = false;
-  // The current run: asked to stop; when a stopped run that has not ended
-  // gets SIGKILL (system_time, 0 for never); what its shell printed.
-  bool m_StopRequested = false;
+  // The current run: when a stopped run that has not ended gets SIGKILL
+  // (system_time, 0 for never); what its shell printed.
   bigtime_t m_KillAt = 0;
   int64 m_RunOutputBytes = 0;
-  TriggerTypeEnum m_TriggerType = TRG_MANUAL;
   // The name under which the application's Trigger index holds this
   // Command; empty when it holds it not.
   std::string m_TriggerIndexKey;
+
+  int32 m_ChildProcessExitCode = 0;
+  pid_t m_ChildProcessID = -1;
+  int32 m_CommandLineSerial = -1;  // m_ChangeSerial at the last build
+  status_t m_CommandLineStatus = B_OK;  // the last build's result
+  CommandStateEnum m_CommandState = CS_EDITING;
+  int m_LogFile = -1;  // descriptor of the open log file, -1 when not open
+  int32 m_NoChildrenPollCount = 0;
+  int m_PipeStdOutFromChild[2] = {-1, -1};  // read end, write end
+  TriggerTypeEnum m_TriggerType = TRG_MANUAL;
+
+  bool m_Disabled = false;
+  bool m_LogFileEnabled = false;
+  bool m_Subsidiary = false;
+  bool m_TriggerNamedCommandHasFinished = false;
+  bool m_StopRequested = false;  // the current run was asked to stop
 };

@@ -56,10 +56,10 @@ class FieldMap {
  private:
   // The index of the first entry not before Name.
   size_t LowerBoundIndex(const char* Name) const {
-    auto Found = std::lower_bound(begin(), end(), Name, [](const value_type& Entry, const char* Key) {
+    auto Before = [](const value_type& Entry, const char* Key) {
       return LessThanCharStringStruct()(Entry.first, Key);
-    });
-    return size_t(Found - begin());
+    };
+    return size_t(std::lower_bound(begin(), end(), Name, Before) - begin());
   }
   // The index of Name's entry, or size() when there is none.
   size_t FoundIndex(const char* Name) const {

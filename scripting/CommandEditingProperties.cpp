@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,12 +198,10 @@ void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name(), StateName(CommandPntr));
     return;
   }
-  CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
-  CommandPntr->m_CopyOfCommandBeforeEditing.what = B_ARCHIVED_OBJECT;
-  status_t Status = CommandPntr->Archive(&CommandPntr->m_CopyOfCommandBeforeEditing, true);
+  CommandPntr->m_CopyOfCommandBeforeEditing = std::make_unique<BMessage>(B_ARCHIVED_OBJECT);
+  status_t Status = CommandPntr->Archive(CommandPntr->m_CopyOfCommandBeforeEditing.get(), true);
   if (Status != B_OK) {
-    CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
-    CommandPntr->m_CopyOfCommandBeforeEditing.what = 0;
+    CommandPntr->m_CopyOfCommandBeforeEditing.reset();
     Request.Fail(Status,
                  "Failed to make a backup copy of Command named \"%s\" before starting editing.  "
                  "Editing operation aborted",
@@ -218,8 +217,9 @@ void StartEditing(Command* CommandPntr, ScriptingRequest& Request) {
 // restored Command would replace it, or share its files. True when the
 // request was failed.
 bool RefuseTakenFormerName(const Command* CommandPntr, ScriptingRequest& Request) {
-  const char* FormerName =
-      CommandPntr->m_CopyOfCommandBeforeEditing.GetString("_name", CommandPntr->Name());
+  const BMessage* CopyPntr = CommandPntr->m_CopyOfCommandBeforeEditing.get();
+  const char* FormerName = CommandPntr->Name();
+  if (CopyPntr != nullptr) FormerName = CopyPntr->GetString("_name", FormerName);
   const Command* HolderPntr = g_App->InternalFindCommand(FormerName);
   if (HolderPntr == nullptr || HolderPntr == CommandPntr ||
       HolderPntr->m_CommandAncestor == CommandPntr)
@@ -241,7 +241,7 @@ void CancelEditing(Command* CommandPntr, ScriptingRequest& Request) {
     return;
   }
   if (RefuseTakenFormerName(CommandPntr, Request)) return;
-  Command* RestoredPntr = InstantiateAs<Command>(&CommandPntr->m_CopyOfCommandBeforeEditing);
+  Command* RestoredPntr = InstantiateAs<Command>(CommandPntr->m_CopyOfCommandBeforeEditing.get());
   // A rename during the edit is undone too, and the records go back with it.
   KalvaneApp::FamilyNameList EditedNames = g_App->FamilyNames(*CommandPntr);
   if (RestoredPntr == nullptr) g_App->FamilyDeleted(*CommandPntr);
@@ -268,8 +268,7 @@ void FinishEditing(Command* CommandPntr, ScriptingRequest& Request) {
                  CommandPntr->Name(), StateName(CommandPntr), g_CommandStateNames[CS_EDITING]);
     return;
   }
-  CommandPntr->m_CopyOfCommandBeforeEditing.MakeEmpty();
-  CommandPntr->m_CopyOfCommandBeforeEditing.what = 0;
+  CommandPntr->m_CopyOfCommandBeforeEditing.reset();
   CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
   Request.Succeed();
 }

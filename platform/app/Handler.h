@@ -44,12 +44,15 @@ class BHandler : public BArchivable {
   void SetLooper(BLooper* looper);
   bool ReplyToGetProperty(BMessage* message);  // false: not ours
 
+  // Largest first, so that a class deriving from this one can start its
+  // own members right after the last byte: a library keeps four handlers
+  // per Command.
   std::string m_Name;
-  bool m_HasName = false;
   BLooper* m_Looper = nullptr;
-  size_t m_IndexInLooper = 0;  // position in the looper's handler list
   BHandler* m_NextHandler = nullptr;
+  uint32 m_IndexInLooper = 0;  // position in the looper's handler list
   int32 m_Token;
+  bool m_HasName = false;
 };
 
 // Text and code of the reply to a specifier nobody claims.
