@@ -83,7 +83,8 @@ class CronBitset {
   static bool ValidElement(CronElementTypeEnum Element) {
     return Element >= 0 && Element < CET_NUMBER_OF_ELEMENTS;
   }
-  // The field Element holding this set's bits of it.
+  // The range and names of field Element, holding this specification's
+  // bits of that field.
   CronElementSet ElementSet(int Element) const;
 
   uint64_t m_Bits[CET_NUMBER_OF_ELEMENTS] = {};  // by CronElementTypeEnum

@@ -17,7 +17,6 @@
 #include "model/FieldMap.h"
 #include "model/TriggerType.h"
 
-
 // The longest sanitised name a Command may take: the longest file name.
 inline constexpr size_t kMaxSanitisedNameLength = 255;
 

@@ -44,9 +44,8 @@ class BHandler : public BArchivable {
   void SetLooper(BLooper* looper);
   bool ReplyToGetProperty(BMessage* message);  // false: not ours
 
-  // Largest first, so that a class deriving from this one can start its
-  // own members right after the last byte: a library keeps four handlers
-  // per Command.
+  // Largest first, so that no padding falls between them: a library keeps
+  // four handlers per Command.
   std::string m_Name;
   BLooper* m_Looper = nullptr;
   BHandler* m_NextHandler = nullptr;
