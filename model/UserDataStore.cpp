@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -108,21 +109,19 @@ const char* KeyOf(const std::string& Entry) {
 
 }  // namespace
 
-UserDataStore::const_iterator::const_iterator(const char* Position, const char* End)
-    : m_Position(Position), m_End(End) {
-  MakeEntry();
-}
-
-void UserDataStore::const_iterator::MakeEntry() {
-  if (m_Position == m_End) return;
-  EntryView View = ViewEntry(m_Position);
-  m_Entry.first = View.Key;
-  m_Entry.second = ValueOf(View);
+const UserDataStore::value_type& UserDataStore::const_iterator::Entry() const {
+  if (!m_EntryMade) {
+    EntryView View = ViewEntry(m_Position);
+    m_Entry.first = View.Key;
+    m_Entry.second = ValueOf(View);
+    m_EntryMade = true;
+  }
+  return m_Entry;
 }
 
 UserDataStore::const_iterator& UserDataStore::const_iterator::operator++() {
   m_Position = NextEntry(m_Position);
-  MakeEntry();
+  m_EntryMade = false;
   return *this;
 }
 
@@ -145,11 +144,11 @@ const char* UserDataStore::EntriesEnd() const {
 }
 
 UserDataStore::const_iterator UserDataStore::begin() const {
-  return const_iterator(EntriesBegin(), EntriesEnd());
+  return const_iterator(EntriesBegin());
 }
 
 UserDataStore::const_iterator UserDataStore::end() const {
-  return const_iterator(EntriesEnd(), EntriesEnd());
+  return const_iterator(EntriesEnd());
 }
 
 const char* UserDataStore::Locate(const char* Key, bool* Found) const {
@@ -169,7 +168,7 @@ UserDataStore::const_iterator UserDataStore::find(const char* Key) const {
   bool Found = false;
   if (Key == nullptr) return end();
   const char* Entry = Locate(Key, &Found);
-  return Found ? const_iterator(Entry, EntriesEnd()) : end();
+  return Found ? const_iterator(Entry) : end();
 }
 
 BMessage UserDataStore::at(const char* Key) const {
@@ -196,7 +195,7 @@ void UserDataStore::insert_or_assign(const char* Key, const BMessage& Value) {
   if (Key == nullptr || *Key == 0) return;
   const char* Entry = Locate(Key, &Found);
   std::string Replacement = EncodeEntry(Found ? ViewEntry(Entry).Key : Key, Value);
-  Rebuild(Entry, Found ? NextEntry(Entry) : Entry, Replacement, size() + (Found ? 0 : 1));
+  Replace(Entry, Found ? NextEntry(Entry) : Entry, Replacement, size() + (Found ? 0 : 1));
 }
 
 size_t UserDataStore::erase(const char* Key) {
@@ -204,27 +203,43 @@ size_t UserDataStore::erase(const char* Key) {
   if (Key == nullptr) return 0;
   const char* Entry = Locate(Key, &Found);
   if (!Found) return 0;
-  Rebuild(Entry, NextEntry(Entry), std::string(), size() - 1);
+  Replace(Entry, NextEntry(Entry), std::string(), size() - 1);
   return 1;
 }
 
-void UserDataStore::Rebuild(const char* From, const char* To, const std::string& Replacement,
+void UserDataStore::FreeBlock::operator()(char* BlockPntr) const {
+  free(BlockPntr);
+}
+
+void UserDataStore::Replace(const char* From, const char* To, const std::string& Replacement,
                             size_t Count) {
   if (Count == 0) {
     m_Block.reset();
     return;
   }
-  size_t Before = size_t(From - EntriesBegin());
-  size_t After = size_t(EntriesEnd() - To);
-  size_t Bytes = kHeaderBytes + Before + Replacement.size() + After;
-  std::unique_ptr<char[]> Block = std::make_unique_for_overwrite<char[]>(Bytes);
-  WriteU32(Block.get(), uint32(Bytes));
-  WriteU32(Block.get() + 4, uint32(Count));
-  char* Position = Block.get() + kHeaderBytes;
-  if (Before > 0) memcpy(Position, EntriesBegin(), Before);
-  memcpy(Position + Before, Replacement.data(), Replacement.size());
-  if (After > 0) memcpy(Position + Before + Replacement.size(), To, After);
-  m_Block = std::move(Block);
+  // Offsets, since the block may move.
+  size_t OldBytes = m_Block ? ReadU32(m_Block.get()) : kHeaderBytes;
+  size_t Start = m_Block ? size_t(From - m_Block.get()) : kHeaderBytes;
+  size_t Stop = m_Block ? size_t(To - m_Block.get()) : kHeaderBytes;
+  size_t NewBytes = OldBytes - (Stop - Start) + Replacement.size();
+  char* Block = m_Block.get();
+  if (NewBytes > OldBytes) {
+    Block = static_cast<char*>(realloc(Block, NewBytes));
+    if (Block == nullptr) return;  // out of memory: the store stays as it was
+    (void)m_Block.release();
+    m_Block.reset(Block);
+  }
+  memmove(Block + Start + Replacement.size(), Block + Stop, OldBytes - Stop);
+  memcpy(Block + Start, Replacement.data(), Replacement.size());
+  WriteU32(Block, uint32(NewBytes));
+  WriteU32(Block + 4, uint32(Count));
+  if (NewBytes < OldBytes) {
+    // Shrinking in place cannot fail; a refusal leaves the block larger.
+    if (char* Shrunk = static_cast<char*>(realloc(Block, NewBytes))) {
+      (void)m_Block.release();
+      m_Block.reset(Shrunk);
+    }
+  }
 }
 
 status_t UserDataStore::AddToArchive(BMessage* ArchiveMessagePntr) const {
@@ -268,5 +283,5 @@ void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {
   Entries.erase(std::unique(Entries.begin(), Entries.end(), SameKey), Entries.end());
   std::string Joined;
   for (const std::string& Entry : Entries) Joined += Entry;
-  Rebuild(nullptr, nullptr, Joined, Entries.size());
+  Replace(nullptr, nullptr, Joined, Entries.size());
 }

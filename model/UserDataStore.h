@@ -24,7 +24,8 @@ class UserDataStore {
   // An entry as reading gives it.
   using value_type = std::pair<std::string, BMessage>;
 
-  // Walks the entries in key order, making each one's message on arrival.
+  // Walks the entries in key order; an entry's message is made when it is
+  // first looked at, so stepping over entries costs no messages.
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -34,20 +35,20 @@ class UserDataStore {
     using reference = const value_type&;
 
     const_iterator() = default;
-    reference operator*() const { return m_Entry; }
-    pointer operator->() const { return &m_Entry; }
+    reference operator*() const { return Entry(); }
+    pointer operator->() const { return &Entry(); }
     const_iterator& operator++();
     const_iterator operator++(int);
     bool operator==(const const_iterator& Other) const { return m_Position == Other.m_Position; }
 
    private:
     friend class UserDataStore;
-    const_iterator(const char* Position, const char* End);
-    void MakeEntry();
+    explicit const_iterator(const char* Position) : m_Position(Position) {}
+    const value_type& Entry() const;
 
-    const char* m_Position = nullptr;  // the entry in the block; m_End past the last
-    const char* m_End = nullptr;
-    value_type m_Entry;
+    const char* m_Position = nullptr;  // the entry in the block, or the block's end
+    mutable bool m_EntryMade = false;
+    mutable value_type m_Entry;
   };
 
   UserDataStore() = default;
@@ -80,11 +81,16 @@ class UserDataStore {
  private:
   // Where Key's entry is (*Found), or where it would go.
   const char* Locate(const char* Key, bool* Found) const;
-  // Makes the block: the entries between From and To replaced by
-  // Replacement, with Count the new number of entries.
-  void Rebuild(const char* From, const char* To, const std::string& Replacement, size_t Count);
+  // Replaces the entries between From and To by Replacement, with Count
+  // the new number of entries. The block is resized in place, so a large
+  // store moves only the entries after the change.
+  void Replace(const char* From, const char* To, const std::string& Replacement, size_t Count);
   const char* EntriesBegin() const;
   const char* EntriesEnd() const;
 
-  std::unique_ptr<char[]> m_Block;  // header, then the entries in key order
+  struct FreeBlock {
+    void operator()(char* BlockPntr) const;
+  };
+  // The header, then the entries in key order; from malloc, for realloc.
+  std::unique_ptr<char, FreeBlock> m_Block;
 };
