@@ -1,6 +1,7 @@
 #include "exec/RunHistory.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,34 +84,32 @@ struct FieldReader {
   bool AtEnd() const { return !Bad && Next == End; }
 };
 
-// Reads the file with one read into a buffer of its size (read again
-// should it have grown meanwhile).
-bool ReadWholeFile(const std::string& Path, std::unique_ptr<char[]>* Bytes, size_t* Size,
-                   status_t* Status) {
-  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) {
-    *Status = StatusFromErrno(errno);
-    return false;
-  }
-  struct stat Info;
-  size_t Capacity = fstat(Fd, &Info) == 0 && Info.st_size > 0 ? size_t(Info.st_size) + 1 : 1 << 16;
-  Bytes->reset(new char[Capacity]);
+// Maps the file read-only with its pages present at once, since the scan
+// reads them all; the descriptor is closed again straight away. An empty
+// file maps to no bytes.
+status_t MapWholeFile(const std::string& Path, const char** Bytes, size_t* Size) {
+  *Bytes = nullptr;
   *Size = 0;
-  ssize_t Got;
-  while ((Got = read(Fd, Bytes->get() + *Size, Capacity - *Size)) > 0 ||
-         (Got < 0 && errno == EINTR)) {
-    if (Got < 0) continue;
-    *Size += size_t(Got);
-    if (*Size == Capacity) {
-      std::unique_ptr<char[]> Larger(new char[2 * Capacity]);
-      memcpy(Larger.get(), Bytes->get(), *Size);
-      *Bytes = std::move(Larger);
-      Capacity *= 2;
+  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return StatusFromErrno(errno);
+  struct stat Info;
+  status_t Status = B_OK;
+  if (fstat(Fd, &Info) != 0)
+    Status = StatusFromErrno(errno);
+  else if (!S_ISREG(Info.st_mode))
+    Status = StatusFromErrno(S_ISDIR(Info.st_mode) ? EISDIR : EINVAL);
+  else if (Info.st_size > 0) {
+    void* Mapped =
+        mmap(nullptr, size_t(Info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+    if (Mapped == MAP_FAILED) {
+      Status = StatusFromErrno(errno);
+    } else {
+      *Bytes = static_cast<const char*>(Mapped);
+      *Size = size_t(Info.st_size);
     }
   }
-  *Status = Got < 0 ? StatusFromErrno(errno) : B_OK;
   close(Fd);
-  return Got == 0;
+  return Status;
 }
 
 bool WriteAll(int Fd, const std::string& Bytes) {
@@ -140,6 +139,7 @@ std::string ParentFolder(const std::string& Path) {
 }  // namespace
 
 RunHistory::~RunHistory() {
+  ReleaseLoaded();
   if (m_Fd >= 0) close(m_Fd);
 }
 
@@ -148,28 +148,19 @@ RunHistory::~RunHistory() {
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
   EraseAll();
-  size_t Size = 0;
-  status_t Status = B_OK;
-  if (!ReadWholeFile(Path, &m_Loaded, &Size, &Status)) {
-    m_Loaded.reset();
-    if (Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
-    m_FileSize = 0;
-    OpenForAppending();
-    return;
-  }
+  status_t Status = MapWholeFile(Path, &m_Loaded, &m_LoadedSize);
+  if (Status != B_OK && Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
+  // No file, or one the application was ended before it wrote to: no runs.
   size_t GoodEnd = 0;
-  if (!ReadRecords(Size, &GoodEnd)) {
+  if (m_LoadedSize > 0 && !ReadRecords(&GoodEnd)) {
     fprintf(stderr,
             "The run history \"%s\" is damaged from byte %zu on; its last %zu bytes are "
             "skipped and the file is written anew.\n",
-            Path.c_str(), GoodEnd, Size - GoodEnd);
+            Path.c_str(), GoodEnd, m_LoadedSize - GoodEnd);
     m_Damaged = true;
   }
-  if (m_UndecodedNames == 0) {
-    m_Loaded.reset();
-    m_Undecoded = std::vector<UndecodedRecord>();
-  }
-  m_FileSize = int64(Size);
+  m_FileSize = int64(m_LoadedSize);
+  if (m_UndecodedNames == 0) ReleaseLoaded();
   // Open from the start, so that runs cost one write each and no open.
   OpenForAppending();
   int64 Compacted = 0;
@@ -178,8 +169,9 @@ void RunHistory::Load(const std::string& Path) {
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
-bool RunHistory::ReadRecords(size_t Size, size_t* GoodEnd) {
-  const char* Bytes = m_Loaded.get();
+bool RunHistory::ReadRecords(size_t* GoodEnd) {
+  const char* Bytes = m_Loaded;
+  const size_t Size = m_LoadedSize;
   if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
   size_t Position = kMagicSize;
   *GoodEnd = Position;
@@ -201,7 +193,7 @@ bool RunHistory::ReadRecords(size_t Size, size_t* GoodEnd) {
 bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
   m_Version++;
   const char Kind = m_Loaded[Offset];
-  const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded.get() + Offset + 1);
+  const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded + Offset + 1);
   FieldReader Reader{Data, Data + Size};
   std::string_view Name = Reader.Name();
   if (Reader.Bad) return false;
@@ -267,7 +259,7 @@ void RunHistory::Decode(const NameRuns& Entry) const {
        Index = m_Undecoded[Index].Next) {
     const UndecodedRecord& Noted = m_Undecoded[Index];
     const unsigned char* Data =
-        reinterpret_cast<const unsigned char*>(m_Loaded.get() + Noted.Offset + 1);
+        reinterpret_cast<const unsigned char*>(m_Loaded + Noted.Offset + 1);
     FieldReader Reader{Data, Data + Noted.Size};
     Reader.Name();
     switch (m_Loaded[Noted.Offset]) {
@@ -292,10 +284,15 @@ void RunHistory::Decode(const NameRuns& Entry) const {
 void RunHistory::DropUndecoded(const NameRuns& Entry) const {
   if (Entry.Undecoded.First == kNoRecord) return;
   Entry.Undecoded = UndecodedRecords();
-  if (--m_UndecodedNames == 0) {
-    m_Loaded.reset();
-    m_Undecoded = std::vector<UndecodedRecord>();
-  }
+  if (--m_UndecodedNames == 0) ReleaseLoaded();
+}
+
+void RunHistory::ReleaseLoaded() const {
+  if (m_Loaded != nullptr) munmap(const_cast<char*>(m_Loaded), m_LoadedSize);
+  m_Loaded = nullptr;
+  m_LoadedSize = 0;
+  m_Undecoded = std::vector<UndecodedRecord>();
+  m_UndecodedNames = 0;
 }
 
 // --- changes -------------------------------------------------------------------
@@ -454,9 +451,7 @@ void RunHistory::EraseAll() {
   m_Recent = m_Runs.end();
   m_Index.clear();
   m_Runs.clear();
-  m_Loaded.reset();
-  m_Undecoded = std::vector<UndecodedRecord>();
-  m_UndecodedNames = 0;
+  ReleaseLoaded();
   m_NamesVersion++;
   m_Version++;
 }

@@ -5,9 +5,10 @@
 // skipped with one line on standard error and left out of the next
 // rewrite.
 //
-// A load reads the file with one read and checks the form of every record,
-// but keeps of each Command only where its records lie in those bytes; its
-// runs are decoded when first asked for or changed.
+// A load maps the file and checks the form of every record, but keeps of
+// each Command only where its records lie in those bytes; its runs are
+// decoded when first asked for or changed. An empty file is an empty
+// history.
 //
 // The file: the 8 bytes "QKHIST01", then records, each a little-endian
 // uint32 length of what follows, one kind byte and its data. A name is a
@@ -99,12 +100,13 @@ class RunHistory {
     uint32 Next;
   };
 
-  bool ReadRecords(size_t Size, size_t* GoodEnd);
+  bool ReadRecords(size_t* GoodEnd);
   bool NoteRecord(size_t Offset, uint32 Size);
   void Decode(const NameRuns& Entry) const;
   // Lets go of the name's noted records, and of the loaded bytes once no
   // name has any.
   void DropUndecoded(const NameRuns& Entry) const;
+  void ReleaseLoaded() const;
   static void AddRun(std::vector<RunRecord>& Runs, int64 Started);
   static void EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended);
   void Renaming(std::string_view OldName, std::string_view NewName);
@@ -133,9 +135,12 @@ class RunHistory {
   void EraseAll();
 
   RunMap m_Runs;
-  // The bytes of the file as the last load read them, with the records
-  // not yet decoded; freed once no name has any left (m_UndecodedNames).
-  mutable std::unique_ptr<char[]> m_Loaded;
+  // The bytes of the file as the last load found them, mapped read-only,
+  // with the records not yet decoded; unmapped once no name has any left
+  // (m_UndecodedNames). The file is only ever appended to or replaced whole
+  // by a rename, never cut short in place, so the mapping stays readable.
+  mutable const char* m_Loaded = nullptr;
+  mutable size_t m_LoadedSize = 0;
   mutable std::vector<UndecodedRecord> m_Undecoded;
   mutable size_t m_UndecodedNames = 0;
   NameIndex m_Index;  // keys are views of m_Runs' keys

@@ -200,6 +200,36 @@ TEST_F(RunHistoryTest, SkipsADamagedTailWithOneNoteAndWritesTheFileAnewNextTime)
   }
 }
 
+// A file that holds no record yet, cut before anything was written or
+// written with no run, is an empty history, and the first run makes it a
+// good file.
+TEST_F(RunHistoryTest, ReadsAFileWithoutRecordsQuietlyAsNoRuns) {
+  struct Start {
+    const char* What;
+    const char* Bytes;  // null: no file
+  };
+  const Start Cases[] = {{"no file", nullptr}, {"an empty file", ""}, {"the header only", "QKHIST01"}};
+  for (const Start& Case : Cases) {
+    std::system(("rm -rf '" + m_Folder + "/QORVKalvane'").c_str());
+    if (Case.Bytes != nullptr) {
+      mkdir((m_Folder + "/QORVKalvane").c_str(), 0700);
+      SetFileBytes(Case.Bytes);
+    }
+    RunHistory History;
+    testing::internal::CaptureStderr();
+    History.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
+    EXPECT_EQ(Summary(History, "Backup"), "none") << Case.What;
+    History.RunStarted("Backup", 100, 0);
+
+    RunHistory Reloaded;
+    testing::internal::CaptureStderr();
+    Reloaded.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
+    EXPECT_EQ(Summary(Reloaded, "Backup"), "100-0:0") << Case.What;
+  }
+}
+
 // A load leaves each Command's runs as they lie in the file until they are
 // asked for; changes to runs not yet read, and the rewrite of a damaged
 // file that holds them, give what reading them first would have.
