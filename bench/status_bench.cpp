@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "Figures.h"
 #include "Library.h"
@@ -72,11 +73,14 @@ void WriteStartUpFiles() {
   }
 }
 
+// Each start-up begins with no Commands and no runs; letting go of those of
+// the start-up before is not part of it.
 void StartUp(benchmark::State& State, bool WithHistory) {
   for (auto _ : State) {
     State.PauseTiming();
     g_BenchApp->DeleteAllCommands();
     g_BenchApp->DeleteAllModels();
+    g_BenchApp->m_RunHistory.KeepOnly([](const std::string&) { return false; });
     State.ResumeTiming();
     g_BenchApp->LoadSaveSettings(true);
     if (WithHistory) g_BenchApp->LoadRunHistory();
@@ -104,8 +108,15 @@ int main(int argc, char** argv) {
     App.RunEnded(*CommandPntr);
   }
   WriteStartUpFiles();
+  // The repetitions of the benchmarks take turns, so that a change in the
+  // machine's load falls on a figure's two sides alike; the command line
+  // comes after, so that it can say otherwise.
+  char Interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> Arguments(argv, argv + argc + 1);
+  Arguments.insert(Arguments.begin() + 1, Interleave);
+  int Count = argc + 1;
   BenchResults Results;
-  bool Ran = Results.Run(&argc, argv);
+  bool Ran = Results.Run(&Count, Arguments.data());
   if (Ran) {
     PrintRatioFigure("Status of all 10,000 Commands in one reply vs flattening a message of its size",
                      Results.Seconds("BM_StatusOfAll"),

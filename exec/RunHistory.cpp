@@ -148,18 +148,24 @@ RunHistory::~RunHistory() {
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
   EraseAll();
-  status_t Status = MapWholeFile(Path, &m_Loaded, &m_LoadedSize);
+  const char* Bytes = nullptr;
+  size_t Size = 0;
+  status_t Status = MapWholeFile(Path, &Bytes, &Size);
   if (Status != B_OK && Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
   // No file, or one the application was ended before it wrote to: no runs.
   size_t GoodEnd = 0;
-  if (m_LoadedSize > 0 && !ReadRecords(&GoodEnd)) {
+  if (Size > 0 && !ReadRecords(Bytes, Size, &GoodEnd)) {
     fprintf(stderr,
             "The run history \"%s\" is damaged from byte %zu on; its last %zu bytes are "
             "skipped and the file is written anew.\n",
-            Path.c_str(), GoodEnd, m_LoadedSize - GoodEnd);
+            Path.c_str(), GoodEnd, Size - GoodEnd);
     m_Damaged = true;
   }
-  m_FileSize = int64(m_LoadedSize);
+  m_FileSize = int64(Size);
+  // Kept only now: a deletion in the file may have dropped every record
+  // noted before it, which lets go of the loaded bytes.
+  m_Loaded = Bytes;
+  m_LoadedSize = Size;
   if (m_UndecodedNames == 0) ReleaseLoaded();
   // Open from the start, so that runs cost one write each and no open.
   OpenForAppending();
@@ -169,9 +175,8 @@ void RunHistory::Load(const std::string& Path) {
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
-bool RunHistory::ReadRecords(size_t* GoodEnd) {
-  const char* Bytes = m_Loaded;
-  const size_t Size = m_LoadedSize;
+bool RunHistory::ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd) {
+  m_Undecoded.reserve(Size / 17);
   if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
   size_t Position = kMagicSize;
   *GoodEnd = Position;
@@ -181,61 +186,62 @@ bool RunHistory::ReadRecords(size_t* GoodEnd) {
     for (int Index = 0; Index < 4; Index++)
       Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
     if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) return false;
-    if (!NoteRecord(Position + 4, Length - 1)) return false;
+    if (!NoteRecord(Bytes, Position + 4, Length - 1)) return false;
     Position += 4 + Length;
     *GoodEnd = Position;
   }
   return true;
 }
 
-// Checks the form of the record whose kind byte is at Offset and notes it
-// with the name it concerns, decoding no run.
-bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
+// Checks the form of the record whose kind byte is at Offset in Bytes and
+// notes it with the Command it concerns, decoding no run.
+bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   m_Version++;
-  const char Kind = m_Loaded[Offset];
-  const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded + Offset + 1);
+  const char Kind = Bytes[Offset];
+  const unsigned char* Data = reinterpret_cast<const unsigned char*>(Bytes + Offset + 1);
   FieldReader Reader{Data, Data + Size};
+  if (Kind == 's' || Kind == 'e') {
+    uint32 Number = uint32(Reader.Unsigned(4));
+    size_t Rest = size_t(Reader.End - Reader.Next);
+    if (Reader.Bad || Number >= m_ByNumber.size() || m_ByNumber[Number] == nullptr ||
+        Rest != (Kind == 's' ? 8 : kRunSize))
+      return false;
+    if (Kind == 's')
+      NoteStart(*m_ByNumber[Number], Offset, Size);
+    else
+      NoteEnd(*m_ByNumber[Number], Offset, Size);
+    return true;
+  }
   std::string_view Name = Reader.Name();
   if (Reader.Bad) return false;
   size_t Rest = size_t(Reader.End - Reader.Next);
-  auto Note = [&](NameRuns& Entry) {
-    uint32 Index = uint32(m_Undecoded.size());
-    m_Undecoded.push_back(UndecodedRecord{Offset, Size, kNoRecord});
-    if (Entry.Undecoded.First == kNoRecord) {
-      Entry.Undecoded.First = Index;
-      m_UndecodedNames++;
-    } else {
-      m_Undecoded[Entry.Undecoded.Last].Next = Index;
-    }
-    Entry.Undecoded.Last = Index;
-  };
   switch (Kind) {
     case 'R': {
       uint64_t Count = Reader.Unsigned(4);
       if (Reader.Bad || Count > kHistoryRunsKept || Rest != 4 + Count * kRunSize) return false;
-      // The first list of a name counts, as the file was written.
-      if (Find(Name) == m_Runs.end()) {
-        NameRuns& Entry = FindOrAdd(Name)->second;
-        Note(Entry);
-        Entry.Undecoded.RunCount = size_t(Count);
+      // The first list of a name counts, as the file was written; another
+      // still takes a number, which names nothing.
+      if (Find(Name) != m_Runs.end()) {
+        m_ByNumber.push_back(nullptr);
+        return true;
       }
+      NameRuns& Entry = Add(Name)->second;
+      GiveNumber(Entry);
+      NoteUndecoded(Entry, Offset, Size);
+      Entry.Undecoded.RunCount = size_t(Count);
       return true;
     }
     case 'S': {
       if (Rest != 8) return false;
       NameRuns& Entry = FindOrAdd(Name)->second;
-      Note(Entry);
-      Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
+      GiveNumber(Entry);
+      NoteStart(Entry, Offset, Size);
       return true;
     }
-    case 'E': {
+    case 'E':
       if (Rest != kRunSize) return false;
-      // Only the end of a run that is still running counts; the decoding
-      // tells.
-      if (auto Found = Find(Name); Found != m_Runs.end() && Found->second.Undecoded.RunCount > 0)
-        Note(Found->second);
+      if (auto Found = Find(Name); Found != m_Runs.end()) NoteEnd(Found->second, Offset, Size);
       return true;
-    }
     case 'N': {
       std::string_view NewName = Reader.Name();
       if (!Reader.AtEnd()) return false;
@@ -251,18 +257,40 @@ bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
   }
 }
 
+void RunHistory::NoteStart(NameRuns& Entry, size_t Offset, uint32 Size) {
+  NoteUndecoded(Entry, Offset, Size);
+  Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
+}
+
+// Only the end of a run that is still running counts; the decoding tells.
+void RunHistory::NoteEnd(NameRuns& Entry, size_t Offset, uint32 Size) {
+  if (Entry.Undecoded.RunCount > 0) NoteUndecoded(Entry, Offset, Size);
+}
+
+void RunHistory::NoteUndecoded(NameRuns& Entry, size_t Offset, uint32 Size) {
+  if (Entry.Undecoded.Newest == kNoRecord) m_UndecodedNames++;
+  m_Undecoded.push_back(UndecodedRecord{Offset, Size, Entry.Undecoded.Newest});
+  Entry.Undecoded.Newest = uint32(m_Undecoded.size() - 1);
+}
+
 // Applies the name's noted records, in the order of the file, to its runs.
 void RunHistory::Decode(const NameRuns& Entry) const {
-  if (Entry.Undecoded.First == kNoRecord) return;
+  if (Entry.Undecoded.Newest == kNoRecord) return;
+  std::vector<uint32> Chain;
+  for (uint32 Index = Entry.Undecoded.Newest; Index != kNoRecord; Index = m_Undecoded[Index].Older)
+    Chain.push_back(Index);
   std::vector<RunRecord>& Runs = Entry.Runs;
-  for (uint32 Index = Entry.Undecoded.First; Index != kNoRecord;
-       Index = m_Undecoded[Index].Next) {
-    const UndecodedRecord& Noted = m_Undecoded[Index];
+  for (auto Index = Chain.rbegin(); Index != Chain.rend(); ++Index) {
+    const UndecodedRecord& Noted = m_Undecoded[*Index];
     const unsigned char* Data =
         reinterpret_cast<const unsigned char*>(m_Loaded + Noted.Offset + 1);
     FieldReader Reader{Data, Data + Noted.Size};
-    Reader.Name();
-    switch (m_Loaded[Noted.Offset]) {
+    const char Kind = m_Loaded[Noted.Offset];
+    if (Kind == 's' || Kind == 'e')
+      Reader.Unsigned(4);
+    else
+      Reader.Name();
+    switch (Kind) {
       case 'R': {
         size_t Count = size_t(Reader.Unsigned(4));
         Runs.clear();
@@ -271,9 +299,11 @@ void RunHistory::Decode(const NameRuns& Entry) const {
         break;
       }
       case 'S':
+      case 's':
         AddRun(Runs, int64(Reader.Unsigned(8)));
         break;
       case 'E':
+      case 'e':
         EndRun(Runs, Reader.Run());
         break;
     }
@@ -282,7 +312,7 @@ void RunHistory::Decode(const NameRuns& Entry) const {
 }
 
 void RunHistory::DropUndecoded(const NameRuns& Entry) const {
-  if (Entry.Undecoded.First == kNoRecord) return;
+  if (Entry.Undecoded.Newest == kNoRecord) return;
   Entry.Undecoded = UndecodedRecords();
   if (--m_UndecodedNames == 0) ReleaseLoaded();
 }
@@ -323,11 +353,13 @@ void RunHistory::Renaming(std::string_view OldName, std::string_view NewName) {
   NameRuns Moved;
   Moved.Runs = std::move(Found->second.Runs);
   std::swap(Moved.Undecoded, Found->second.Undecoded);
+  const uint32 Number = Found->second.Number;
   Erase(Found);
   NameRuns& Entry = FindOrAdd(NewName)->second;
   DropUndecoded(Entry);
   Entry.Runs = std::move(Moved.Runs);
   Entry.Undecoded = Moved.Undecoded;
+  SetNumber(Entry, Number);
 }
 
 void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) {
@@ -337,9 +369,11 @@ void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) 
   AddRun(Entry.Runs, Started);
   Entry.Runs.back().From = From;
   std::string Data;
-  PutName(Data, Name);
+  const char Kind = StartRunRecord(Data, Entry, Name, 'S', 's');
   PutUnsigned(Data, uint64_t(Started), 8);
-  Append('S', Data);
+  // As the load of the record will.
+  if (Kind == 'S') GiveNumber(Entry);
+  Append(Kind, Data);
 }
 
 void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
@@ -358,9 +392,19 @@ void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCod
   EndRun(Runs, Ended);
   Runs.back().To = To;
   std::string Data;
-  PutName(Data, Name);
+  const char Kind = StartRunRecord(Data, Found->second, Name, 'E', 'e');
   PutRun(Data, Ended);
-  Append('E', Data);
+  Append(Kind, Data);
+}
+
+char RunHistory::StartRunRecord(std::string& Data, const NameRuns& Entry, const std::string& Name,
+                                char NamedKind, char NumberedKind) {
+  if (Entry.Number == kNoNumber) {
+    PutName(Data, Name);
+    return NamedKind;
+  }
+  PutUnsigned(Data, Entry.Number, 4);
+  return NumberedKind;
 }
 
 void RunHistory::Renamed(const std::string& OldName, const std::string& NewName) {
@@ -414,6 +458,8 @@ size_t RunHistory::FoldedHash::operator()(std::string_view Name) const {
 }
 
 bool RunHistory::FoldedEqual::operator()(std::string_view A, std::string_view B) const {
+  // Mostly a name comes back spelt as it was first written.
+  if (A == B) return true;
   // strncasecmp stops at a NUL in both, so names of one length need no cut.
   if (A.size() == B.size()) return strncasecmp(A.data(), B.data(), A.size()) == 0;
   A = A.substr(0, std::min(A.size(), A.find('\0')));
@@ -431,8 +477,13 @@ RunHistory::RunMap::iterator RunHistory::Find(std::string_view Name) {
 
 RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
   auto Found = Find(Name);
-  if (Found != m_Runs.end()) return Found;
-  auto Added = m_Runs.emplace(std::string(Name), NameRuns()).first;
+  return Found != m_Runs.end() ? Found : Add(Name);
+}
+
+RunHistory::RunMap::iterator RunHistory::Add(std::string_view Name) {
+  // A rewrite leaves the names in the map's order, so a load adds each at
+  // the end.
+  auto Added = m_Runs.emplace_hint(m_Runs.end(), std::string(Name), NameRuns());
   m_Index.emplace(Added->first, Added);
   m_NamesVersion++;
   return m_Recent = Added;
@@ -440,6 +491,7 @@ RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
 
 void RunHistory::Erase(RunMap::iterator Entry) {
   if (Entry == m_Recent) m_Recent = m_Runs.end();
+  SetNumber(Entry->second, kNoNumber);
   DropUndecoded(Entry->second);
   m_Index.erase(Entry->first);
   m_Runs.erase(Entry);
@@ -451,9 +503,19 @@ void RunHistory::EraseAll() {
   m_Recent = m_Runs.end();
   m_Index.clear();
   m_Runs.clear();
+  m_ByNumber.clear();
   ReleaseLoaded();
   m_NamesVersion++;
   m_Version++;
+}
+
+void RunHistory::GiveNumber(NameRuns& Entry) { SetNumber(Entry, uint32(m_ByNumber.size())); }
+
+void RunHistory::SetNumber(NameRuns& Entry, uint32 Number) {
+  if (Entry.Number < m_ByNumber.size()) m_ByNumber[Entry.Number] = nullptr;
+  Entry.Number = Number;
+  if (Number == m_ByNumber.size()) m_ByNumber.push_back(nullptr);
+  if (Number < m_ByNumber.size()) m_ByNumber[Number] = &Entry;
 }
 
 // --- the file --------------------------------------------------------------------
@@ -494,8 +556,12 @@ bool RunHistory::OpenForAppending() {
 // Writes the whole history anew beside the file, then puts it in its place.
 void RunHistory::Rewrite() {
   std::string Bytes(kMagic, kMagicSize);
-  for (const auto& [Name, Entry] : m_Runs) {
+  // The new file numbers the Commands in its order.
+  m_ByNumber.clear();
+  for (auto& [Name, Entry] : m_Runs) {
     Decode(Entry);
+    Entry.Number = kNoNumber;
+    GiveNumber(Entry);
     const std::vector<RunRecord>& Runs = Entry.Runs;
     std::string Data;
     PutName(Data, Name);

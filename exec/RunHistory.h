@@ -19,6 +19,12 @@
 //   'E' name, the run as it ended                    (its newest run ended)
 //   'N' old name, new name                            (a rename)
 //   'D' name                                          (a deleted Command)
+//   's' number, started                               (as 'S')
+//   'e' number, the run as it ended                   (as 'E')
+// Each 'R' and 'S' record gives the Command it concerns the file's next
+// number, from 0 on, in place of any it had; a rename keeps the number and
+// a deletion ends it. 's' and 'e' name a Command by that number, so that
+// a load finds the Command of most records without looking up a name.
 #pragma once
 
 #include <functional>
@@ -66,7 +72,8 @@ class RunHistory {
                 int64 Bytes, int64 To);
   void Renamed(const std::string& OldName, const std::string& NewName);
   void Forget(const std::string& Name);
-  // Drops the Commands for which Exists says false (after loading).
+  // Drops the Commands for which Exists says false (after loading); asks
+  // for the names in the order of every name-keyed map.
   void KeepOnly(const std::function<bool(const std::string&)>& Exists);
 
   // The Command's runs, oldest first; null when it has none.
@@ -81,27 +88,32 @@ class RunHistory {
 
  private:
   // The records of the file that concern one name and are not yet in its
-  // runs: indexes into m_Undecoded, chained oldest first.
+  // runs: indexes into m_Undecoded, chained newest first (so that noting
+  // one writes only where the scan is).
   static constexpr uint32 kNoRecord = ~uint32(0);
   struct UndecodedRecords {
-    uint32 First = kNoRecord;
-    uint32 Last = kNoRecord;
+    uint32 Newest = kNoRecord;
     size_t RunCount = 0;  // how many runs they make
   };
   // A name's runs: decoded, or still as records of m_Loaded (never both;
   // Runs() decodes, which changes nothing that can be seen, hence mutable).
+  static constexpr uint32 kNoNumber = ~uint32(0);
   struct NameRuns {
     mutable std::vector<RunRecord> Runs;
     mutable UndecodedRecords Undecoded;
+    uint32 Number = kNoNumber;  // that the file gave it
   };
   struct UndecodedRecord {
     size_t Offset;  // of the record's kind byte in m_Loaded
     uint32 Size;    // of its data
-    uint32 Next;
+    uint32 Older;
   };
 
-  bool ReadRecords(size_t* GoodEnd);
-  bool NoteRecord(size_t Offset, uint32 Size);
+  bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
+  bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
+  void NoteStart(NameRuns& Entry, size_t Offset, uint32 Size);
+  void NoteEnd(NameRuns& Entry, size_t Offset, uint32 Size);
+  void NoteUndecoded(NameRuns& Entry, size_t Offset, uint32 Size);
   void Decode(const NameRuns& Entry) const;
   // Lets go of the name's noted records, and of the loaded bytes once no
   // name has any.
@@ -111,6 +123,13 @@ class RunHistory {
   static void EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended);
   void Renaming(std::string_view OldName, std::string_view NewName);
   const std::vector<RunRecord>* FindRuns(std::string_view Name) const;
+  // Puts the Command's number in Data when it has one, else its name, and
+  // gives the kind of the record.
+  static char StartRunRecord(std::string& Data, const NameRuns& Entry, const std::string& Name,
+                             char NamedKind, char NumberedKind);
+  void GiveNumber(NameRuns& Entry);  // the file's next
+  // Its number before is no longer used; kNoNumber: none.
+  void SetNumber(NameRuns& Entry, uint32 Number);
   void Append(char Kind, const std::string& Data);
   bool OpenForAppending();
   void Rewrite();
@@ -131,6 +150,7 @@ class RunHistory {
   // records costs no tree search each) and m_NamesVersion current.
   RunMap::iterator Find(std::string_view Name);
   RunMap::iterator FindOrAdd(std::string_view Name);
+  RunMap::iterator Add(std::string_view Name);  // one not there yet
   void Erase(RunMap::iterator Entry);
   void EraseAll();
 
@@ -144,6 +164,11 @@ class RunHistory {
   mutable std::vector<UndecodedRecord> m_Undecoded;
   mutable size_t m_UndecodedNames = 0;
   NameIndex m_Index;  // keys are views of m_Runs' keys
+  // The entries by the number the file gave them, null for one no longer
+  // used: kept by GiveNumber and SetNumber, which a load, a start of a
+  // Command the file has not numbered yet, a rename, an erase and a
+  // rewrite go through.
+  std::vector<NameRuns*> m_ByNumber;
   RunMap::iterator m_Recent = m_Runs.end();  // the entry Find gave last
   std::string m_Path;
   int m_Fd = -1;
