@@ -21,6 +21,7 @@ namespace {
 const char kMagic[] = "QKHIST01";
 const size_t kMagicSize = 8;
 const size_t kRunSize = 8 + 8 + 8 + 4 + 1;
+const size_t kMaxLoadedOffset = 0xffffffffu - 4;
 // No record is larger than a full run list of the longest name.
 const uint32 kMaxRecordSize = 1 + 2 + 65535 + 4 + kHistoryRunsKept * kRunSize;
 
@@ -83,6 +84,12 @@ struct FieldReader {
   }
   bool AtEnd() const { return !Bad && Next == End; }
 };
+
+// The length before a record, which the scan has checked is there.
+uint32 RecordLength(const char* Bytes) {
+  const unsigned char* Start = reinterpret_cast<const unsigned char*>(Bytes);
+  return uint32(FieldReader{Start, Start + 4}.Unsigned(4));
+}
 
 // Maps the file read-only with its pages present at once, since the scan
 // reads them all; the descriptor is closed again straight away. An empty
@@ -176,15 +183,16 @@ void RunHistory::Load(const std::string& Path) {
 }
 
 bool RunHistory::ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd) {
-  m_Undecoded.reserve(Size / 17);
   if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
+  // As many notes as the smallest run records would make, so that the
+  // notes are not copied as they grow.
+  m_Undecoded.reserve(Size / (4 + 1 + 4 + 8));
   size_t Position = kMagicSize;
   *GoodEnd = Position;
   while (Position < Size) {
-    if (Size - Position < 5) return false;
-    uint32 Length = 0;
-    for (int Index = 0; Index < 4; Index++)
-      Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
+    // Notes keep 32-bit offsets: a larger file is read up to 4 GiB.
+    if (Size - Position < 5 || Position > kMaxLoadedOffset) return false;
+    uint32 Length = RecordLength(Bytes + Position);
     if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) return false;
     if (!NoteRecord(Bytes, Position + 4, Length - 1)) return false;
     Position += 4 + Length;
@@ -207,9 +215,9 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
         Rest != (Kind == 's' ? 8 : kRunSize))
       return false;
     if (Kind == 's')
-      NoteStart(*m_ByNumber[Number], Offset, Size);
+      NoteStart(*m_ByNumber[Number], Offset);
     else
-      NoteEnd(*m_ByNumber[Number], Offset, Size);
+      NoteEnd(*m_ByNumber[Number], Offset);
     return true;
   }
   std::string_view Name = Reader.Name();
@@ -227,7 +235,7 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
       }
       NameRuns& Entry = Add(Name)->second;
       GiveNumber(Entry);
-      NoteUndecoded(Entry, Offset, Size);
+      NoteUndecoded(Entry, Offset);
       Entry.Undecoded.RunCount = size_t(Count);
       return true;
     }
@@ -235,12 +243,12 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
       if (Rest != 8) return false;
       NameRuns& Entry = FindOrAdd(Name)->second;
       GiveNumber(Entry);
-      NoteStart(Entry, Offset, Size);
+      NoteStart(Entry, Offset);
       return true;
     }
     case 'E':
       if (Rest != kRunSize) return false;
-      if (auto Found = Find(Name); Found != m_Runs.end()) NoteEnd(Found->second, Offset, Size);
+      if (auto Found = Find(Name); Found != m_Runs.end()) NoteEnd(Found->second, Offset);
       return true;
     case 'N': {
       std::string_view NewName = Reader.Name();
@@ -257,19 +265,19 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   }
 }
 
-void RunHistory::NoteStart(NameRuns& Entry, size_t Offset, uint32 Size) {
-  NoteUndecoded(Entry, Offset, Size);
+void RunHistory::NoteStart(NameRuns& Entry, size_t Offset) {
+  NoteUndecoded(Entry, Offset);
   Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
 }
 
 // Only the end of a run that is still running counts; the decoding tells.
-void RunHistory::NoteEnd(NameRuns& Entry, size_t Offset, uint32 Size) {
-  if (Entry.Undecoded.RunCount > 0) NoteUndecoded(Entry, Offset, Size);
+void RunHistory::NoteEnd(NameRuns& Entry, size_t Offset) {
+  if (Entry.Undecoded.RunCount > 0) NoteUndecoded(Entry, Offset);
 }
 
-void RunHistory::NoteUndecoded(NameRuns& Entry, size_t Offset, uint32 Size) {
+void RunHistory::NoteUndecoded(NameRuns& Entry, size_t Offset) {
   if (Entry.Undecoded.Newest == kNoRecord) m_UndecodedNames++;
-  m_Undecoded.push_back(UndecodedRecord{Offset, Size, Entry.Undecoded.Newest});
+  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Entry.Undecoded.Newest});
   Entry.Undecoded.Newest = uint32(m_Undecoded.size() - 1);
 }
 
@@ -281,11 +289,10 @@ void RunHistory::Decode(const NameRuns& Entry) const {
     Chain.push_back(Index);
   std::vector<RunRecord>& Runs = Entry.Runs;
   for (auto Index = Chain.rbegin(); Index != Chain.rend(); ++Index) {
-    const UndecodedRecord& Noted = m_Undecoded[*Index];
-    const unsigned char* Data =
-        reinterpret_cast<const unsigned char*>(m_Loaded + Noted.Offset + 1);
-    FieldReader Reader{Data, Data + Noted.Size};
-    const char Kind = m_Loaded[Noted.Offset];
+    const size_t Offset = m_Undecoded[*Index].Offset;
+    const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded + Offset + 1);
+    FieldReader Reader{Data, Data + RecordLength(m_Loaded + Offset - 4) - 1};
+    const char Kind = m_Loaded[Offset];
     if (Kind == 's' || Kind == 'e')
       Reader.Unsigned(4);
     else

@@ -104,16 +104,15 @@ class RunHistory {
     uint32 Number = kNoNumber;  // that the file gave it
   };
   struct UndecodedRecord {
-    size_t Offset;  // of the record's kind byte in m_Loaded
-    uint32 Size;    // of its data
+    uint32 Offset;  // of the record's kind byte in m_Loaded
     uint32 Older;
   };
 
   bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
   bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
-  void NoteStart(NameRuns& Entry, size_t Offset, uint32 Size);
-  void NoteEnd(NameRuns& Entry, size_t Offset, uint32 Size);
-  void NoteUndecoded(NameRuns& Entry, size_t Offset, uint32 Size);
+  void NoteStart(NameRuns& Entry, size_t Offset);
+  void NoteEnd(NameRuns& Entry, size_t Offset);
+  void NoteUndecoded(NameRuns& Entry, size_t Offset);
   void Decode(const NameRuns& Entry) const;
   // Lets go of the name's noted records, and of the loaded bytes once no
   // name has any.
