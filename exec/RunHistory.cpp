@@ -177,8 +177,10 @@ void RunHistory::Load(const std::string& Path) {
   // Open from the start, so that runs cost one write each and no open.
   OpenForAppending();
   int64 Compacted = 0;
-  for (const auto& [Name, Entry] : m_Runs)
-    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Entry.Undecoded.RunCount * kRunSize);
+  for (const auto& [Name, Entry] : m_Runs) {
+    size_t Runs = Entry.Number == kNoNumber ? 0 : m_ByNumber[Entry.Number].Undecoded.RunCount;
+    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs * kRunSize);
+  }
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
@@ -211,13 +213,13 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   if (Kind == 's' || Kind == 'e') {
     uint32 Number = uint32(Reader.Unsigned(4));
     size_t Rest = size_t(Reader.End - Reader.Next);
-    if (Reader.Bad || Number >= m_ByNumber.size() || m_ByNumber[Number] == nullptr ||
+    if (Reader.Bad || Number >= m_ByNumber.size() || m_ByNumber[Number].Entry == nullptr ||
         Rest != (Kind == 's' ? 8 : kRunSize))
       return false;
     if (Kind == 's')
-      NoteStart(*m_ByNumber[Number], Offset);
+      NoteStart(m_ByNumber[Number].Undecoded, Offset);
     else
-      NoteEnd(*m_ByNumber[Number], Offset);
+      NoteEnd(m_ByNumber[Number].Undecoded, Offset);
     return true;
   }
   std::string_view Name = Reader.Name();
@@ -230,25 +232,26 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
       // The first list of a name counts, as the file was written; another
       // still takes a number, which names nothing.
       if (Find(Name) != m_Runs.end()) {
-        m_ByNumber.push_back(nullptr);
+        m_ByNumber.push_back(NumberSlot());
         return true;
       }
       NameRuns& Entry = Add(Name)->second;
       GiveNumber(Entry);
-      NoteUndecoded(Entry, Offset);
-      Entry.Undecoded.RunCount = size_t(Count);
+      NoteUndecoded(m_ByNumber[Entry.Number].Undecoded, Offset);
+      m_ByNumber[Entry.Number].Undecoded.RunCount = size_t(Count);
       return true;
     }
     case 'S': {
       if (Rest != 8) return false;
       NameRuns& Entry = FindOrAdd(Name)->second;
       GiveNumber(Entry);
-      NoteStart(Entry, Offset);
+      NoteStart(m_ByNumber[Entry.Number].Undecoded, Offset);
       return true;
     }
     case 'E':
       if (Rest != kRunSize) return false;
-      if (auto Found = Find(Name); Found != m_Runs.end()) NoteEnd(Found->second, Offset);
+      if (auto Found = Find(Name); Found != m_Runs.end() && Found->second.Number != kNoNumber)
+        NoteEnd(m_ByNumber[Found->second.Number].Undecoded, Offset);
       return true;
     case 'N': {
       std::string_view NewName = Reader.Name();
@@ -265,27 +268,29 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   }
 }
 
-void RunHistory::NoteStart(NameRuns& Entry, size_t Offset) {
-  NoteUndecoded(Entry, Offset);
-  Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
+void RunHistory::NoteStart(UndecodedRecords& Undecoded, size_t Offset) {
+  NoteUndecoded(Undecoded, Offset);
+  Undecoded.RunCount = std::min(Undecoded.RunCount + 1, kHistoryRunsKept);
 }
 
 // Only the end of a run that is still running counts; the decoding tells.
-void RunHistory::NoteEnd(NameRuns& Entry, size_t Offset) {
-  if (Entry.Undecoded.RunCount > 0) NoteUndecoded(Entry, Offset);
+void RunHistory::NoteEnd(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.RunCount > 0) NoteUndecoded(Undecoded, Offset);
 }
 
-void RunHistory::NoteUndecoded(NameRuns& Entry, size_t Offset) {
-  if (Entry.Undecoded.Newest == kNoRecord) m_UndecodedNames++;
-  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Entry.Undecoded.Newest});
-  Entry.Undecoded.Newest = uint32(m_Undecoded.size() - 1);
+void RunHistory::NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.Newest == kNoRecord) m_UndecodedNames++;
+  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Undecoded.Newest});
+  Undecoded.Newest = uint32(m_Undecoded.size() - 1);
 }
 
 // Applies the name's noted records, in the order of the file, to its runs.
 void RunHistory::Decode(const NameRuns& Entry) const {
-  if (Entry.Undecoded.Newest == kNoRecord) return;
+  if (Entry.Number == kNoNumber) return;
+  UndecodedRecords& Undecoded = m_ByNumber[Entry.Number].Undecoded;
+  if (Undecoded.Newest == kNoRecord) return;
   std::vector<uint32> Chain;
-  for (uint32 Index = Entry.Undecoded.Newest; Index != kNoRecord; Index = m_Undecoded[Index].Older)
+  for (uint32 Index = Undecoded.Newest; Index != kNoRecord; Index = m_Undecoded[Index].Older)
     Chain.push_back(Index);
   std::vector<RunRecord>& Runs = Entry.Runs;
   for (auto Index = Chain.rbegin(); Index != Chain.rend(); ++Index) {
@@ -315,12 +320,12 @@ void RunHistory::Decode(const NameRuns& Entry) const {
         break;
     }
   }
-  DropUndecoded(Entry);
+  DropUndecoded(Undecoded);
 }
 
-void RunHistory::DropUndecoded(const NameRuns& Entry) const {
-  if (Entry.Undecoded.Newest == kNoRecord) return;
-  Entry.Undecoded = UndecodedRecords();
+void RunHistory::DropUndecoded(UndecodedRecords& Undecoded) const {
+  if (Undecoded.Newest == kNoRecord) return;
+  Undecoded = UndecodedRecords();
   if (--m_UndecodedNames == 0) ReleaseLoaded();
 }
 
@@ -357,16 +362,16 @@ void RunHistory::Renaming(std::string_view OldName, std::string_view NewName) {
   m_Version++;
   auto Found = Find(OldName);
   if (Found == m_Runs.end()) return;
-  NameRuns Moved;
-  Moved.Runs = std::move(Found->second.Runs);
-  std::swap(Moved.Undecoded, Found->second.Undecoded);
+  // The runs, and the records noted under the number, go with it.
+  std::vector<RunRecord> Runs = std::move(Found->second.Runs);
   const uint32 Number = Found->second.Number;
+  Found->second.Number = kNoNumber;
   Erase(Found);
   NameRuns& Entry = FindOrAdd(NewName)->second;
-  DropUndecoded(Entry);
-  Entry.Runs = std::move(Moved.Runs);
-  Entry.Undecoded = Moved.Undecoded;
-  SetNumber(Entry, Number);
+  Unnumber(Entry);
+  Entry.Runs = std::move(Runs);
+  Entry.Number = Number;
+  if (Number != kNoNumber) m_ByNumber[Number].Entry = &Entry;
 }
 
 void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) {
@@ -498,8 +503,7 @@ RunHistory::RunMap::iterator RunHistory::Add(std::string_view Name) {
 
 void RunHistory::Erase(RunMap::iterator Entry) {
   if (Entry == m_Recent) m_Recent = m_Runs.end();
-  SetNumber(Entry->second, kNoNumber);
-  DropUndecoded(Entry->second);
+  Unnumber(Entry->second);
   m_Index.erase(Entry->first);
   m_Runs.erase(Entry);
   m_NamesVersion++;
@@ -516,13 +520,22 @@ void RunHistory::EraseAll() {
   m_Version++;
 }
 
-void RunHistory::GiveNumber(NameRuns& Entry) { SetNumber(Entry, uint32(m_ByNumber.size())); }
+void RunHistory::GiveNumber(NameRuns& Entry) {
+  NumberSlot Next{&Entry, UndecodedRecords()};
+  if (Entry.Number != kNoNumber) {
+    std::swap(Next.Undecoded, m_ByNumber[Entry.Number].Undecoded);
+    m_ByNumber[Entry.Number].Entry = nullptr;
+  }
+  Entry.Number = uint32(m_ByNumber.size());
+  m_ByNumber.push_back(Next);
+}
 
-void RunHistory::SetNumber(NameRuns& Entry, uint32 Number) {
-  if (Entry.Number < m_ByNumber.size()) m_ByNumber[Entry.Number] = nullptr;
-  Entry.Number = Number;
-  if (Number == m_ByNumber.size()) m_ByNumber.push_back(nullptr);
-  if (Number < m_ByNumber.size()) m_ByNumber[Number] = &Entry;
+void RunHistory::Unnumber(NameRuns& Entry) {
+  if (Entry.Number == kNoNumber) return;
+  NumberSlot& Slot = m_ByNumber[Entry.Number];
+  DropUndecoded(Slot.Undecoded);
+  Slot.Entry = nullptr;
+  Entry.Number = kNoNumber;
 }
 
 // --- the file --------------------------------------------------------------------
@@ -563,10 +576,11 @@ bool RunHistory::OpenForAppending() {
 // Writes the whole history anew beside the file, then puts it in its place.
 void RunHistory::Rewrite() {
   std::string Bytes(kMagic, kMagicSize);
-  // The new file numbers the Commands in its order.
+  // The new file numbers the Commands afresh, in its order: first every
+  // Command's runs are read from under its number before.
+  for (const auto& [Name, Entry] : m_Runs) Decode(Entry);
   m_ByNumber.clear();
   for (auto& [Name, Entry] : m_Runs) {
-    Decode(Entry);
     Entry.Number = kNoNumber;
     GiveNumber(Entry);
     const std::vector<RunRecord>& Runs = Entry.Runs;

@@ -29,7 +29,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,13 +94,20 @@ class RunHistory {
     uint32 Newest = kNoRecord;
     size_t RunCount = 0;  // how many runs they make
   };
-  // A name's runs: decoded, or still as records of m_Loaded (never both;
-  // Runs() decodes, which changes nothing that can be seen, hence mutable).
+  // A name's runs: decoded, or still as records of m_Loaded noted under
+  // the number the file gave it (never both; Runs() decodes, which changes
+  // nothing that can be seen, hence mutable).
   static constexpr uint32 kNoNumber = ~uint32(0);
   struct NameRuns {
     mutable std::vector<RunRecord> Runs;
+    uint32 Number = kNoNumber;
+  };
+  // What a number of the file stands for. The notes are kept here rather
+  // than with the entries, so that a load of a million records keeps to
+  // this array and m_Undecoded.
+  struct NumberSlot {
+    NameRuns* Entry = nullptr;  // null: a number no longer used
     mutable UndecodedRecords Undecoded;
-    uint32 Number = kNoNumber;  // that the file gave it
   };
   struct UndecodedRecord {
     uint32 Offset;  // of the record's kind byte in m_Loaded
@@ -110,13 +116,13 @@ class RunHistory {
 
   bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
   bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
-  void NoteStart(NameRuns& Entry, size_t Offset);
-  void NoteEnd(NameRuns& Entry, size_t Offset);
-  void NoteUndecoded(NameRuns& Entry, size_t Offset);
+  void NoteStart(UndecodedRecords& Undecoded, size_t Offset);
+  void NoteEnd(UndecodedRecords& Undecoded, size_t Offset);
+  void NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset);
   void Decode(const NameRuns& Entry) const;
-  // Lets go of the name's noted records, and of the loaded bytes once no
-  // name has any.
-  void DropUndecoded(const NameRuns& Entry) const;
+  // Lets go of the noted records, and of the loaded bytes once no name has
+  // any.
+  void DropUndecoded(UndecodedRecords& Undecoded) const;
   void ReleaseLoaded() const;
   static void AddRun(std::vector<RunRecord>& Runs, int64 Started);
   static void EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended);
@@ -126,9 +132,11 @@ class RunHistory {
   // gives the kind of the record.
   static char StartRunRecord(std::string& Data, const NameRuns& Entry, const std::string& Name,
                              char NamedKind, char NumberedKind);
-  void GiveNumber(NameRuns& Entry);  // the file's next
-  // Its number before is no longer used; kNoNumber: none.
-  void SetNumber(NameRuns& Entry, uint32 Number);
+  // The file's next number; the records noted under the one before go
+  // with it, and that one is no longer used.
+  void GiveNumber(NameRuns& Entry);
+  // Ends the entry's number, letting go of the records noted under it.
+  void Unnumber(NameRuns& Entry);
   void Append(char Kind, const std::string& Data);
   bool OpenForAppending();
   void Rewrite();
@@ -163,11 +171,11 @@ class RunHistory {
   mutable std::vector<UndecodedRecord> m_Undecoded;
   mutable size_t m_UndecodedNames = 0;
   NameIndex m_Index;  // keys are views of m_Runs' keys
-  // The entries by the number the file gave them, null for one no longer
-  // used: kept by GiveNumber and SetNumber, which a load, a start of a
-  // Command the file has not numbered yet, a rename, an erase and a
-  // rewrite go through.
-  std::vector<NameRuns*> m_ByNumber;
+  // The entries by the number the file gave them, with the records noted
+  // under each: kept by GiveNumber (a load's 'R' and 'S', a start of a
+  // Command the file has not numbered yet, a rewrite), Unnumber (an erase,
+  // a rename onto a name with runs) and Renaming, which passes a number on.
+  std::vector<NumberSlot> m_ByNumber;
   RunMap::iterator m_Recent = m_Runs.end();  // the entry Find gave last
   std::string m_Path;
   int m_Fd = -1;
