@@ -546,7 +546,12 @@ void RunHistory::Append(char Kind, const std::string& Data) {
     Rewrite();
     return;
   }
-  if (!OpenForAppending()) return;
+  if (!OpenForAppending()) {
+    // The record is lost, and the numbers of the file with it: the file is
+    // written whole once it can be.
+    m_Damaged = true;
+    return;
+  }
   std::string Bytes = Record(Kind, Data);
   if (m_FileSize == 0) Bytes.insert(0, kMagic, kMagicSize);
   // One write: the record lands whole or, cut short, as a tail the next
@@ -574,7 +579,19 @@ bool RunHistory::OpenForAppending() {
 }
 
 // Writes the whole history anew beside the file, then puts it in its place.
+// The new file is opened first, so that while the folder cannot be written
+// a change costs no build of the whole history.
 void RunHistory::Rewrite() {
+  if (m_Fd >= 0) close(m_Fd);
+  m_Fd = -1;
+  std::string NewPath = m_Path + ".new";
+  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
+  int Fd = Status == B_OK ? open(NewPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                          : -1;
+  if (Fd < 0) {
+    NoteTrouble("could not be written anew", Status == B_OK ? StatusFromErrno(errno) : Status);
+    return;
+  }
   std::string Bytes(kMagic, kMagicSize);
   // The new file numbers the Commands afresh, in its order: first every
   // Command's runs are read from under its number before.
@@ -590,16 +607,9 @@ void RunHistory::Rewrite() {
     for (const RunRecord& Run : Runs) PutRun(Data, Run);
     Bytes += Record('R', Data);
   }
-  if (m_Fd >= 0) close(m_Fd);
-  m_Fd = -1;
-  std::string NewPath = m_Path + ".new";
-  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
-  int Fd = Status == B_OK ? open(NewPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                          : -1;
-  if (Fd < 0 && Status == B_OK) Status = StatusFromErrno(errno);
-  bool Written = Fd >= 0 && WriteAll(Fd, Bytes) && fsync(Fd) == 0;
-  if (Fd >= 0 && !Written) Status = StatusFromErrno(errno);
-  if (Fd >= 0) close(Fd);
+  bool Written = WriteAll(Fd, Bytes) && fsync(Fd) == 0;
+  if (!Written) Status = StatusFromErrno(errno);
+  close(Fd);
   if (Written && rename(NewPath.c_str(), m_Path.c_str()) != 0) {
     Status = StatusFromErrno(errno);
     Written = false;

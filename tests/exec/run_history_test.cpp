@@ -279,6 +279,27 @@ TEST_F(RunHistoryTest, LaterSessionsAddToTheCommandsTheFileNumbered) {
   }
 }
 
+// A change that cannot be written while the folder cannot be made is not
+// lost from the file: the first one that can writes the whole history.
+TEST_F(RunHistoryTest, WritesTheWholeHistoryOnceTheFolderCanBeMade) {
+  const std::string Blocker = m_Folder + "/QORVKalvane";
+  std::ofstream(Blocker) << "not a folder";
+  RunHistory History;
+  testing::internal::CaptureStderr();
+  History.Load(m_Path);
+  History.RunStarted("Backup", 100, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(unlink(Blocker.c_str()), 0);
+  History.RunEnded("Backup", 110, 1, false, 0, 0);
+  History.RunStarted("Backup", 200, 0);
+
+  RunHistory Reloaded;
+  testing::internal::CaptureStderr();
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Summary(Reloaded, "Backup"), "100-110:1 200-0:0");
+}
+
 // A file that holds no record yet, cut before anything was written or
 // written with no run, is an empty history, and the first run makes it a
 // good file.
