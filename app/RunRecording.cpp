@@ -12,8 +12,14 @@ void KalvaneApp::LoadRunHistory() {
   std::string StateFolder;
   if (find_directory(B_USER_VAR_DIRECTORY, &StateFolder, false) != B_OK) return;
   m_RunHistory.Load(JoinPath(JoinPath(StateFolder, "QORVKalvane"), "History"));
-  m_RunHistory.KeepOnly(
-      [this](const std::string& Name) { return DoesNamedCommandExist(Name.c_str()); });
+  // The names come in the order of the Commands' map, so one walk along
+  // it answers them all.
+  const LessThanCharStringStruct Less;
+  auto Next = m_CommandMap.begin();
+  m_RunHistory.KeepOnly([&](const std::string& Name) {
+    while (Next != m_CommandMap.end() && Less(Next->first, Name.c_str())) ++Next;
+    return Next != m_CommandMap.end() && !Less(Name.c_str(), Next->first);
+  });
 }
 
 static int64 OutputOffset(const KalvaneApp& App, const Command& Owner) {

@@ -1,11 +1,15 @@
 // The status suite at the size of a large library: the Status of all
 // 10,000 Commands in one reply, set against flattening a message of the
 // same size, and the start-up with a history of 100 runs of every Command,
-// set against the start-up without one.
+// set against the start-up without one, the two timed in turn.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
+#include <vector>
+#include <vector>
 
+#include "Client.h"
 #include "Figures.h"
 #include "Library.h"
 #include "Sandbox.h"
@@ -72,24 +76,38 @@ void WriteStartUpFiles() {
   }
 }
 
-void StartUp(benchmark::State& State, bool WithHistory) {
-  for (auto _ : State) {
-    State.PauseTiming();
-    g_BenchApp->DeleteAllCommands();
-    g_BenchApp->DeleteAllModels();
-    State.ResumeTiming();
-    g_BenchApp->LoadSaveSettings(true);
-    if (WithHistory) g_BenchApp->LoadRunHistory();
-  }
-  if (WithHistory && g_BenchApp->m_RunHistory.Runs(LibraryCommandName(0)) == nullptr)
-    State.SkipWithError("the history was not loaded");
+// One start-up from no Commands and no runs, in seconds; letting go of
+// those of the start-up before is not part of it.
+double TimedStartUp(bool WithHistory) {
+  g_BenchApp->DeleteAllCommands();
+  g_BenchApp->DeleteAllModels();
+  g_BenchApp->m_RunHistory.KeepOnly([](const std::string&) { return false; });
+  double Start = Now();
+  g_BenchApp->LoadSaveSettings(true);
+  if (WithHistory) g_BenchApp->LoadRunHistory();
+  return Now() - Start;
 }
 
-void BM_StartUpWithHistory(benchmark::State& State) { StartUp(State, true); }
-BENCHMARK(BM_StartUpWithHistory)->Unit(benchmark::kMillisecond);
+// Loading the history adds less to a start-up than the other programs on
+// the machine move it from one moment to the next, so the two start-ups
+// take turns, each going first in every other pair, and the figure is of
+// the medians of each.
+std::map<bool, std::vector<double>> g_StartUpTimes;  // by "with the history"
 
-void BM_StartUpBaseline(benchmark::State& State) { StartUp(State, false); }
-BENCHMARK(BM_StartUpBaseline)->Unit(benchmark::kMillisecond);
+void BM_StartUpWithAndWithoutHistory(benchmark::State& State) {
+  bool HistoryFirst = true;
+  for (auto _ : State) {
+    for (bool WithHistory : {HistoryFirst, !HistoryFirst}) {
+      g_StartUpTimes[WithHistory].push_back(TimedStartUp(WithHistory));
+      if (WithHistory && g_BenchApp->m_RunHistory.Runs(LibraryCommandName(0)) == nullptr) {
+        State.SkipWithError("the history was not loaded");
+        return;
+      }
+    }
+    HistoryFirst = !HistoryFirst;
+  }
+}
+BENCHMARK(BM_StartUpWithAndWithoutHistory)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
@@ -104,15 +122,27 @@ int main(int argc, char** argv) {
     App.RunEnded(*CommandPntr);
   }
   WriteStartUpFiles();
+  // The repetitions of the benchmarks take turns, so that a change in the
+  // machine's load falls on a figure's two sides alike; the command line
+  // comes after, so that it can say otherwise.
+  char Interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> Arguments(argv, argv + argc + 1);
+  Arguments.insert(Arguments.begin() + 1, Interleave);
+  int Count = argc + 1;
   BenchResults Results;
-  bool Ran = Results.Run(&argc, argv);
+  bool Ran = Results.Run(&Count, Arguments.data());
   if (Ran) {
     PrintRatioFigure("Status of all 10,000 Commands in one reply vs flattening a message of its size",
                      Results.Seconds("BM_StatusOfAll"),
                      Results.Seconds("BM_FlattenSameSizeBaseline"), 3);
-    PrintRatioFigure("Start-up of 10,000 Commands with 100 runs each in the history vs without",
-                     Results.Seconds("BM_StartUpWithHistory"),
-                     Results.Seconds("BM_StartUpBaseline"), 1.2);
+    const char* StartUpFigure =
+        "Start-up of 10,000 Commands with 100 runs each in the history vs without";
+    std::string Failed = Results.Error("BM_StartUpWithAndWithoutHistory/min_time:2.000");
+    if (!Failed.empty() || g_StartUpTimes[true].empty())
+      PrintMissingFigure(StartUpFigure, Failed.empty() ? "did not run" : Failed);
+    else
+      PrintRatioFigure(StartUpFigure, Median(g_StartUpTimes[true]), Median(g_StartUpTimes[false]),
+                       1.2);
   }
   g_SettingsNeedSaving = false;
   g_App = nullptr;

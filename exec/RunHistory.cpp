@@ -1,6 +1,7 @@
 #include "exec/RunHistory.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ namespace {
 const char kMagic[] = "QKHIST01";
 const size_t kMagicSize = 8;
 const size_t kRunSize = 8 + 8 + 8 + 4 + 1;
+const size_t kMaxLoadedOffset = 0xffffffffu - 4;
 // No record is larger than a full run list of the longest name.
 const uint32 kMaxRecordSize = 1 + 2 + 65535 + 4 + kHistoryRunsKept * kRunSize;
 
@@ -83,34 +85,38 @@ struct FieldReader {
   bool AtEnd() const { return !Bad && Next == End; }
 };
 
-// Reads the file with one read into a buffer of its size (read again
-// should it have grown meanwhile).
-bool ReadWholeFile(const std::string& Path, std::unique_ptr<char[]>* Bytes, size_t* Size,
-                   status_t* Status) {
-  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) {
-    *Status = StatusFromErrno(errno);
-    return false;
-  }
-  struct stat Info;
-  size_t Capacity = fstat(Fd, &Info) == 0 && Info.st_size > 0 ? size_t(Info.st_size) + 1 : 1 << 16;
-  Bytes->reset(new char[Capacity]);
+// The length before a record, which the scan has checked is there.
+uint32 RecordLength(const char* Bytes) {
+  const unsigned char* Start = reinterpret_cast<const unsigned char*>(Bytes);
+  return uint32(FieldReader{Start, Start + 4}.Unsigned(4));
+}
+
+// Maps the file read-only with its pages present at once, since the scan
+// reads them all; the descriptor is closed again straight away. An empty
+// file maps to no bytes.
+status_t MapWholeFile(const std::string& Path, const char** Bytes, size_t* Size) {
+  *Bytes = nullptr;
   *Size = 0;
-  ssize_t Got;
-  while ((Got = read(Fd, Bytes->get() + *Size, Capacity - *Size)) > 0 ||
-         (Got < 0 && errno == EINTR)) {
-    if (Got < 0) continue;
-    *Size += size_t(Got);
-    if (*Size == Capacity) {
-      std::unique_ptr<char[]> Larger(new char[2 * Capacity]);
-      memcpy(Larger.get(), Bytes->get(), *Size);
-      *Bytes = std::move(Larger);
-      Capacity *= 2;
+  int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return StatusFromErrno(errno);
+  struct stat Info;
+  status_t Status = B_OK;
+  if (fstat(Fd, &Info) != 0)
+    Status = StatusFromErrno(errno);
+  else if (!S_ISREG(Info.st_mode))
+    Status = StatusFromErrno(S_ISDIR(Info.st_mode) ? EISDIR : EINVAL);
+  else if (Info.st_size > 0) {
+    void* Mapped =
+        mmap(nullptr, size_t(Info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+    if (Mapped == MAP_FAILED) {
+      Status = StatusFromErrno(errno);
+    } else {
+      *Bytes = static_cast<const char*>(Mapped);
+      *Size = size_t(Info.st_size);
     }
   }
-  *Status = Got < 0 ? StatusFromErrno(errno) : B_OK;
   close(Fd);
-  return Got == 0;
+  return Status;
 }
 
 bool WriteAll(int Fd, const std::string& Bytes) {
@@ -140,6 +146,7 @@ std::string ParentFolder(const std::string& Path) {
 }  // namespace
 
 RunHistory::~RunHistory() {
+  ReleaseLoaded();
   if (m_Fd >= 0) close(m_Fd);
 }
 
@@ -148,102 +155,104 @@ RunHistory::~RunHistory() {
 void RunHistory::Load(const std::string& Path) {
   m_Path = Path;
   EraseAll();
+  const char* Bytes = nullptr;
   size_t Size = 0;
-  status_t Status = B_OK;
-  if (!ReadWholeFile(Path, &m_Loaded, &Size, &Status)) {
-    m_Loaded.reset();
-    if (Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
-    m_FileSize = 0;
-    OpenForAppending();
-    return;
-  }
+  status_t Status = MapWholeFile(Path, &Bytes, &Size);
+  if (Status != B_OK && Status != B_ENTRY_NOT_FOUND) NoteTrouble("could not be read", Status);
+  // No file, or one the application was ended before it wrote to: no runs.
   size_t GoodEnd = 0;
-  if (!ReadRecords(Size, &GoodEnd)) {
+  if (Size > 0 && !ReadRecords(Bytes, Size, &GoodEnd)) {
     fprintf(stderr,
             "The run history \"%s\" is damaged from byte %zu on; its last %zu bytes are "
             "skipped and the file is written anew.\n",
             Path.c_str(), GoodEnd, Size - GoodEnd);
     m_Damaged = true;
   }
-  if (m_UndecodedNames == 0) {
-    m_Loaded.reset();
-    m_Undecoded = std::vector<UndecodedRecord>();
-  }
   m_FileSize = int64(Size);
+  // Kept only now: a deletion in the file may have dropped every record
+  // noted before it, which lets go of the loaded bytes.
+  m_Loaded = Bytes;
+  m_LoadedSize = Size;
+  if (m_UndecodedNames == 0) ReleaseLoaded();
   // Open from the start, so that runs cost one write each and no open.
   OpenForAppending();
   int64 Compacted = 0;
-  for (const auto& [Name, Entry] : m_Runs)
-    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Entry.Undecoded.RunCount * kRunSize);
+  for (const auto& [Name, Entry] : m_Runs) {
+    size_t Runs = Entry.Number == kNoNumber ? 0 : m_ByNumber[Entry.Number].Undecoded.RunCount;
+    Compacted += int64(4 + 1 + 2 + Name.size() + 4 + Runs * kRunSize);
+  }
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
-bool RunHistory::ReadRecords(size_t Size, size_t* GoodEnd) {
-  const char* Bytes = m_Loaded.get();
+bool RunHistory::ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd) {
   if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
+  // As many notes as the smallest run records would make, so that the
+  // notes are not copied as they grow.
+  m_Undecoded.reserve(Size / (4 + 1 + 4 + 8));
   size_t Position = kMagicSize;
   *GoodEnd = Position;
   while (Position < Size) {
-    if (Size - Position < 5) return false;
-    uint32 Length = 0;
-    for (int Index = 0; Index < 4; Index++)
-      Length |= uint32(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
+    // Notes keep 32-bit offsets: a larger file is read up to 4 GiB.
+    if (Size - Position < 5 || Position > kMaxLoadedOffset) return false;
+    uint32 Length = RecordLength(Bytes + Position);
     if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) return false;
-    if (!NoteRecord(Position + 4, Length - 1)) return false;
+    if (!NoteRecord(Bytes, Position + 4, Length - 1)) return false;
     Position += 4 + Length;
     *GoodEnd = Position;
   }
   return true;
 }
 
-// Checks the form of the record whose kind byte is at Offset and notes it
-// with the name it concerns, decoding no run.
-bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
+// Checks the form of the record whose kind byte is at Offset in Bytes and
+// notes it with the Command it concerns, decoding no run.
+bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   m_Version++;
-  const char Kind = m_Loaded[Offset];
-  const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded.get() + Offset + 1);
+  const char Kind = Bytes[Offset];
+  const unsigned char* Data = reinterpret_cast<const unsigned char*>(Bytes + Offset + 1);
   FieldReader Reader{Data, Data + Size};
+  if (Kind == 's' || Kind == 'e') {
+    uint32 Number = uint32(Reader.Unsigned(4));
+    size_t Rest = size_t(Reader.End - Reader.Next);
+    if (Reader.Bad || Number >= m_ByNumber.size() || m_ByNumber[Number].Entry == nullptr ||
+        Rest != (Kind == 's' ? 8 : kRunSize))
+      return false;
+    if (Kind == 's')
+      NoteStart(m_ByNumber[Number].Undecoded, Offset);
+    else
+      NoteEnd(m_ByNumber[Number].Undecoded, Offset);
+    return true;
+  }
   std::string_view Name = Reader.Name();
   if (Reader.Bad) return false;
   size_t Rest = size_t(Reader.End - Reader.Next);
-  auto Note = [&](NameRuns& Entry) {
-    uint32 Index = uint32(m_Undecoded.size());
-    m_Undecoded.push_back(UndecodedRecord{Offset, Size, kNoRecord});
-    if (Entry.Undecoded.First == kNoRecord) {
-      Entry.Undecoded.First = Index;
-      m_UndecodedNames++;
-    } else {
-      m_Undecoded[Entry.Undecoded.Last].Next = Index;
-    }
-    Entry.Undecoded.Last = Index;
-  };
   switch (Kind) {
     case 'R': {
       uint64_t Count = Reader.Unsigned(4);
       if (Reader.Bad || Count > kHistoryRunsKept || Rest != 4 + Count * kRunSize) return false;
-      // The first list of a name counts, as the file was written.
-      if (Find(Name) == m_Runs.end()) {
-        NameRuns& Entry = FindOrAdd(Name)->second;
-        Note(Entry);
-        Entry.Undecoded.RunCount = size_t(Count);
+      // The first list of a name counts, as the file was written; another
+      // still takes a number, which names nothing.
+      if (Find(Name) != m_Runs.end()) {
+        m_ByNumber.push_back(NumberSlot());
+        return true;
       }
+      NameRuns& Entry = Add(Name)->second;
+      GiveNumber(Entry);
+      NoteUndecoded(m_ByNumber[Entry.Number].Undecoded, Offset);
+      m_ByNumber[Entry.Number].Undecoded.RunCount = size_t(Count);
       return true;
     }
     case 'S': {
       if (Rest != 8) return false;
       NameRuns& Entry = FindOrAdd(Name)->second;
-      Note(Entry);
-      Entry.Undecoded.RunCount = std::min(Entry.Undecoded.RunCount + 1, kHistoryRunsKept);
+      GiveNumber(Entry);
+      NoteStart(m_ByNumber[Entry.Number].Undecoded, Offset);
       return true;
     }
-    case 'E': {
+    case 'E':
       if (Rest != kRunSize) return false;
-      // Only the end of a run that is still running counts; the decoding
-      // tells.
-      if (auto Found = Find(Name); Found != m_Runs.end() && Found->second.Undecoded.RunCount > 0)
-        Note(Found->second);
+      if (auto Found = Find(Name); Found != m_Runs.end() && Found->second.Number != kNoNumber)
+        NoteEnd(m_ByNumber[Found->second.Number].Undecoded, Offset);
       return true;
-    }
     case 'N': {
       std::string_view NewName = Reader.Name();
       if (!Reader.AtEnd()) return false;
@@ -259,18 +268,41 @@ bool RunHistory::NoteRecord(size_t Offset, uint32 Size) {
   }
 }
 
+void RunHistory::NoteStart(UndecodedRecords& Undecoded, size_t Offset) {
+  NoteUndecoded(Undecoded, Offset);
+  Undecoded.RunCount = std::min(Undecoded.RunCount + 1, kHistoryRunsKept);
+}
+
+// Only the end of a run that is still running counts; the decoding tells.
+void RunHistory::NoteEnd(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.RunCount > 0) NoteUndecoded(Undecoded, Offset);
+}
+
+void RunHistory::NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.Newest == kNoRecord) m_UndecodedNames++;
+  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Undecoded.Newest});
+  Undecoded.Newest = uint32(m_Undecoded.size() - 1);
+}
+
 // Applies the name's noted records, in the order of the file, to its runs.
 void RunHistory::Decode(const NameRuns& Entry) const {
-  if (Entry.Undecoded.First == kNoRecord) return;
+  if (Entry.Number == kNoNumber) return;
+  UndecodedRecords& Undecoded = m_ByNumber[Entry.Number].Undecoded;
+  if (Undecoded.Newest == kNoRecord) return;
+  std::vector<uint32> Chain;
+  for (uint32 Index = Undecoded.Newest; Index != kNoRecord; Index = m_Undecoded[Index].Older)
+    Chain.push_back(Index);
   std::vector<RunRecord>& Runs = Entry.Runs;
-  for (uint32 Index = Entry.Undecoded.First; Index != kNoRecord;
-       Index = m_Undecoded[Index].Next) {
-    const UndecodedRecord& Noted = m_Undecoded[Index];
-    const unsigned char* Data =
-        reinterpret_cast<const unsigned char*>(m_Loaded.get() + Noted.Offset + 1);
-    FieldReader Reader{Data, Data + Noted.Size};
-    Reader.Name();
-    switch (m_Loaded[Noted.Offset]) {
+  for (auto Index = Chain.rbegin(); Index != Chain.rend(); ++Index) {
+    const size_t Offset = m_Undecoded[*Index].Offset;
+    const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded + Offset + 1);
+    FieldReader Reader{Data, Data + RecordLength(m_Loaded + Offset - 4) - 1};
+    const char Kind = m_Loaded[Offset];
+    if (Kind == 's' || Kind == 'e')
+      Reader.Unsigned(4);
+    else
+      Reader.Name();
+    switch (Kind) {
       case 'R': {
         size_t Count = size_t(Reader.Unsigned(4));
         Runs.clear();
@@ -279,23 +311,30 @@ void RunHistory::Decode(const NameRuns& Entry) const {
         break;
       }
       case 'S':
+      case 's':
         AddRun(Runs, int64(Reader.Unsigned(8)));
         break;
       case 'E':
+      case 'e':
         EndRun(Runs, Reader.Run());
         break;
     }
   }
-  DropUndecoded(Entry);
+  DropUndecoded(Undecoded);
 }
 
-void RunHistory::DropUndecoded(const NameRuns& Entry) const {
-  if (Entry.Undecoded.First == kNoRecord) return;
-  Entry.Undecoded = UndecodedRecords();
-  if (--m_UndecodedNames == 0) {
-    m_Loaded.reset();
-    m_Undecoded = std::vector<UndecodedRecord>();
-  }
+void RunHistory::DropUndecoded(UndecodedRecords& Undecoded) const {
+  if (Undecoded.Newest == kNoRecord) return;
+  Undecoded = UndecodedRecords();
+  if (--m_UndecodedNames == 0) ReleaseLoaded();
+}
+
+void RunHistory::ReleaseLoaded() const {
+  if (m_Loaded != nullptr) munmap(const_cast<char*>(m_Loaded), m_LoadedSize);
+  m_Loaded = nullptr;
+  m_LoadedSize = 0;
+  m_Undecoded = std::vector<UndecodedRecord>();
+  m_UndecodedNames = 0;
 }
 
 // --- changes -------------------------------------------------------------------
@@ -323,14 +362,16 @@ void RunHistory::Renaming(std::string_view OldName, std::string_view NewName) {
   m_Version++;
   auto Found = Find(OldName);
   if (Found == m_Runs.end()) return;
-  NameRuns Moved;
-  Moved.Runs = std::move(Found->second.Runs);
-  std::swap(Moved.Undecoded, Found->second.Undecoded);
+  // The runs, and the records noted under the number, go with it.
+  std::vector<RunRecord> Runs = std::move(Found->second.Runs);
+  const uint32 Number = Found->second.Number;
+  Found->second.Number = kNoNumber;
   Erase(Found);
   NameRuns& Entry = FindOrAdd(NewName)->second;
-  DropUndecoded(Entry);
-  Entry.Runs = std::move(Moved.Runs);
-  Entry.Undecoded = Moved.Undecoded;
+  Unnumber(Entry);
+  Entry.Runs = std::move(Runs);
+  Entry.Number = Number;
+  if (Number != kNoNumber) m_ByNumber[Number].Entry = &Entry;
 }
 
 void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) {
@@ -340,9 +381,11 @@ void RunHistory::RunStarted(const std::string& Name, int64 Started, int64 From) 
   AddRun(Entry.Runs, Started);
   Entry.Runs.back().From = From;
   std::string Data;
-  PutName(Data, Name);
+  const char Kind = StartRunRecord(Data, Entry, Name, 'S', 's');
   PutUnsigned(Data, uint64_t(Started), 8);
-  Append('S', Data);
+  // As the load of the record will.
+  if (Kind == 'S') GiveNumber(Entry);
+  Append(Kind, Data);
 }
 
 void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCode, bool Stopped,
@@ -361,9 +404,19 @@ void RunHistory::RunEnded(const std::string& Name, int64 Finished, int32 ExitCod
   EndRun(Runs, Ended);
   Runs.back().To = To;
   std::string Data;
-  PutName(Data, Name);
+  const char Kind = StartRunRecord(Data, Found->second, Name, 'E', 'e');
   PutRun(Data, Ended);
-  Append('E', Data);
+  Append(Kind, Data);
+}
+
+char RunHistory::StartRunRecord(std::string& Data, const NameRuns& Entry, const std::string& Name,
+                                char NamedKind, char NumberedKind) {
+  if (Entry.Number == kNoNumber) {
+    PutName(Data, Name);
+    return NamedKind;
+  }
+  PutUnsigned(Data, Entry.Number, 4);
+  return NumberedKind;
 }
 
 void RunHistory::Renamed(const std::string& OldName, const std::string& NewName) {
@@ -417,6 +470,8 @@ size_t RunHistory::FoldedHash::operator()(std::string_view Name) const {
 }
 
 bool RunHistory::FoldedEqual::operator()(std::string_view A, std::string_view B) const {
+  // Mostly a name comes back spelt as it was first written.
+  if (A == B) return true;
   // strncasecmp stops at a NUL in both, so names of one length need no cut.
   if (A.size() == B.size()) return strncasecmp(A.data(), B.data(), A.size()) == 0;
   A = A.substr(0, std::min(A.size(), A.find('\0')));
@@ -434,8 +489,13 @@ RunHistory::RunMap::iterator RunHistory::Find(std::string_view Name) {
 
 RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
   auto Found = Find(Name);
-  if (Found != m_Runs.end()) return Found;
-  auto Added = m_Runs.emplace(std::string(Name), NameRuns()).first;
+  return Found != m_Runs.end() ? Found : Add(Name);
+}
+
+RunHistory::RunMap::iterator RunHistory::Add(std::string_view Name) {
+  // A rewrite leaves the names in the map's order, so a load adds each at
+  // the end.
+  auto Added = m_Runs.emplace_hint(m_Runs.end(), std::string(Name), NameRuns());
   m_Index.emplace(Added->first, Added);
   m_NamesVersion++;
   return m_Recent = Added;
@@ -443,7 +503,7 @@ RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
 
 void RunHistory::Erase(RunMap::iterator Entry) {
   if (Entry == m_Recent) m_Recent = m_Runs.end();
-  DropUndecoded(Entry->second);
+  Unnumber(Entry->second);
   m_Index.erase(Entry->first);
   m_Runs.erase(Entry);
   m_NamesVersion++;
@@ -454,11 +514,28 @@ void RunHistory::EraseAll() {
   m_Recent = m_Runs.end();
   m_Index.clear();
   m_Runs.clear();
-  m_Loaded.reset();
-  m_Undecoded = std::vector<UndecodedRecord>();
-  m_UndecodedNames = 0;
+  m_ByNumber.clear();
+  ReleaseLoaded();
   m_NamesVersion++;
   m_Version++;
+}
+
+void RunHistory::GiveNumber(NameRuns& Entry) {
+  NumberSlot Next{&Entry, UndecodedRecords()};
+  if (Entry.Number != kNoNumber) {
+    std::swap(Next.Undecoded, m_ByNumber[Entry.Number].Undecoded);
+    m_ByNumber[Entry.Number].Entry = nullptr;
+  }
+  Entry.Number = uint32(m_ByNumber.size());
+  m_ByNumber.push_back(Next);
+}
+
+void RunHistory::Unnumber(NameRuns& Entry) {
+  if (Entry.Number == kNoNumber) return;
+  NumberSlot& Slot = m_ByNumber[Entry.Number];
+  DropUndecoded(Slot.Undecoded);
+  Slot.Entry = nullptr;
+  Entry.Number = kNoNumber;
 }
 
 // --- the file --------------------------------------------------------------------
@@ -469,7 +546,12 @@ void RunHistory::Append(char Kind, const std::string& Data) {
     Rewrite();
     return;
   }
-  if (!OpenForAppending()) return;
+  if (!OpenForAppending()) {
+    // The record is lost, and the numbers of the file with it: the file is
+    // written whole once it can be.
+    m_Damaged = true;
+    return;
+  }
   std::string Bytes = Record(Kind, Data);
   if (m_FileSize == 0) Bytes.insert(0, kMagic, kMagicSize);
   // One write: the record lands whole or, cut short, as a tail the next
@@ -497,10 +579,27 @@ bool RunHistory::OpenForAppending() {
 }
 
 // Writes the whole history anew beside the file, then puts it in its place.
+// The new file is opened first, so that while the folder cannot be written
+// a change costs no build of the whole history.
 void RunHistory::Rewrite() {
+  if (m_Fd >= 0) close(m_Fd);
+  m_Fd = -1;
+  std::string NewPath = m_Path + ".new";
+  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
+  int Fd = Status == B_OK ? open(NewPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                          : -1;
+  if (Fd < 0) {
+    NoteTrouble("could not be written anew", Status == B_OK ? StatusFromErrno(errno) : Status);
+    return;
+  }
   std::string Bytes(kMagic, kMagicSize);
-  for (const auto& [Name, Entry] : m_Runs) {
-    Decode(Entry);
+  // The new file numbers the Commands afresh, in its order: first every
+  // Command's runs are read from under its number before.
+  for (const auto& [Name, Entry] : m_Runs) Decode(Entry);
+  m_ByNumber.clear();
+  for (auto& [Name, Entry] : m_Runs) {
+    Entry.Number = kNoNumber;
+    GiveNumber(Entry);
     const std::vector<RunRecord>& Runs = Entry.Runs;
     std::string Data;
     PutName(Data, Name);
@@ -508,16 +607,9 @@ void RunHistory::Rewrite() {
     for (const RunRecord& Run : Runs) PutRun(Data, Run);
     Bytes += Record('R', Data);
   }
-  if (m_Fd >= 0) close(m_Fd);
-  m_Fd = -1;
-  std::string NewPath = m_Path + ".new";
-  status_t Status = create_directory(ParentFolder(m_Path).c_str(), 0700);
-  int Fd = Status == B_OK ? open(NewPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
-                          : -1;
-  if (Fd < 0 && Status == B_OK) Status = StatusFromErrno(errno);
-  bool Written = Fd >= 0 && WriteAll(Fd, Bytes) && fsync(Fd) == 0;
-  if (Fd >= 0 && !Written) Status = StatusFromErrno(errno);
-  if (Fd >= 0) close(Fd);
+  bool Written = WriteAll(Fd, Bytes) && fsync(Fd) == 0;
+  if (!Written) Status = StatusFromErrno(errno);
+  close(Fd);
   if (Written && rename(NewPath.c_str(), m_Path.c_str()) != 0) {
     Status = StatusFromErrno(errno);
     Written = false;

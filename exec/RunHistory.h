@@ -5,9 +5,10 @@
 // skipped with one line on standard error and left out of the next
 // rewrite.
 //
-// A load reads the file with one read and checks the form of every record,
-// but keeps of each Command only where its records lie in those bytes; its
-// runs are decoded when first asked for or changed.
+// A load maps the file and checks the form of every record, but keeps of
+// each Command only where its records lie in those bytes; its runs are
+// decoded when first asked for or changed. An empty file is an empty
+// history.
 //
 // The file: the 8 bytes "QKHIST01", then records, each a little-endian
 // uint32 length of what follows, one kind byte and its data. A name is a
@@ -18,11 +19,16 @@
 //   'E' name, the run as it ended                    (its newest run ended)
 //   'N' old name, new name                            (a rename)
 //   'D' name                                          (a deleted Command)
+//   's' number, started                               (as 'S')
+//   'e' number, the run as it ended                   (as 'E')
+// Each 'R' and 'S' record gives the Command it concerns the file's next
+// number, from 0 on, in place of any it had; a rename keeps the number and
+// a deletion ends it. 's' and 'e' name a Command by that number, so that
+// a load finds the Command of most records without looking up a name.
 #pragma once
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,7 +71,8 @@ class RunHistory {
                 int64 Bytes, int64 To);
   void Renamed(const std::string& OldName, const std::string& NewName);
   void Forget(const std::string& Name);
-  // Drops the Commands for which Exists says false (after loading).
+  // Drops the Commands for which Exists says false (after loading); asks
+  // for the names in the order of every name-keyed map.
   void KeepOnly(const std::function<bool(const std::string&)>& Exists);
 
   // The Command's runs, oldest first; null when it has none.
@@ -80,35 +87,56 @@ class RunHistory {
 
  private:
   // The records of the file that concern one name and are not yet in its
-  // runs: indexes into m_Undecoded, chained oldest first.
+  // runs: indexes into m_Undecoded, chained newest first (so that noting
+  // one writes only where the scan is).
   static constexpr uint32 kNoRecord = ~uint32(0);
   struct UndecodedRecords {
-    uint32 First = kNoRecord;
-    uint32 Last = kNoRecord;
+    uint32 Newest = kNoRecord;
     size_t RunCount = 0;  // how many runs they make
   };
-  // A name's runs: decoded, or still as records of m_Loaded (never both;
-  // Runs() decodes, which changes nothing that can be seen, hence mutable).
+  // A name's runs: decoded, or still as records of m_Loaded noted under
+  // the number the file gave it (never both; Runs() decodes, which changes
+  // nothing that can be seen, hence mutable).
+  static constexpr uint32 kNoNumber = ~uint32(0);
   struct NameRuns {
     mutable std::vector<RunRecord> Runs;
+    uint32 Number = kNoNumber;
+  };
+  // What a number of the file stands for. The notes are kept here rather
+  // than with the entries, so that a load of a million records keeps to
+  // this array and m_Undecoded.
+  struct NumberSlot {
+    NameRuns* Entry = nullptr;  // null: a number no longer used
     mutable UndecodedRecords Undecoded;
   };
   struct UndecodedRecord {
-    size_t Offset;  // of the record's kind byte in m_Loaded
-    uint32 Size;    // of its data
-    uint32 Next;
+    uint32 Offset;  // of the record's kind byte in m_Loaded
+    uint32 Older;
   };
 
-  bool ReadRecords(size_t Size, size_t* GoodEnd);
-  bool NoteRecord(size_t Offset, uint32 Size);
+  bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
+  bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
+  void NoteStart(UndecodedRecords& Undecoded, size_t Offset);
+  void NoteEnd(UndecodedRecords& Undecoded, size_t Offset);
+  void NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset);
   void Decode(const NameRuns& Entry) const;
-  // Lets go of the name's noted records, and of the loaded bytes once no
-  // name has any.
-  void DropUndecoded(const NameRuns& Entry) const;
+  // Lets go of the noted records, and of the loaded bytes once no name has
+  // any.
+  void DropUndecoded(UndecodedRecords& Undecoded) const;
+  void ReleaseLoaded() const;
   static void AddRun(std::vector<RunRecord>& Runs, int64 Started);
   static void EndRun(std::vector<RunRecord>& Runs, const RunRecord& Ended);
   void Renaming(std::string_view OldName, std::string_view NewName);
   const std::vector<RunRecord>* FindRuns(std::string_view Name) const;
+  // Puts the Command's number in Data when it has one, else its name, and
+  // gives the kind of the record.
+  static char StartRunRecord(std::string& Data, const NameRuns& Entry, const std::string& Name,
+                             char NamedKind, char NumberedKind);
+  // The file's next number; the records noted under the one before go
+  // with it, and that one is no longer used.
+  void GiveNumber(NameRuns& Entry);
+  // Ends the entry's number, letting go of the records noted under it.
+  void Unnumber(NameRuns& Entry);
   void Append(char Kind, const std::string& Data);
   bool OpenForAppending();
   void Rewrite();
@@ -129,16 +157,25 @@ class RunHistory {
   // records costs no tree search each) and m_NamesVersion current.
   RunMap::iterator Find(std::string_view Name);
   RunMap::iterator FindOrAdd(std::string_view Name);
+  RunMap::iterator Add(std::string_view Name);  // one not there yet
   void Erase(RunMap::iterator Entry);
   void EraseAll();
 
   RunMap m_Runs;
-  // The bytes of the file as the last load read them, with the records
-  // not yet decoded; freed once no name has any left (m_UndecodedNames).
-  mutable std::unique_ptr<char[]> m_Loaded;
+  // The bytes of the file as the last load found them, mapped read-only,
+  // with the records not yet decoded; unmapped once no name has any left
+  // (m_UndecodedNames). The file is only ever appended to or replaced whole
+  // by a rename, never cut short in place, so the mapping stays readable.
+  mutable const char* m_Loaded = nullptr;
+  mutable size_t m_LoadedSize = 0;
   mutable std::vector<UndecodedRecord> m_Undecoded;
   mutable size_t m_UndecodedNames = 0;
   NameIndex m_Index;  // keys are views of m_Runs' keys
+  // The entries by the number the file gave them, with the records noted
+  // under each: kept by GiveNumber (a load's 'R' and 'S', a start of a
+  // Command the file has not numbered yet, a rewrite), Unnumber (an erase,
+  // a rename onto a name with runs) and Renaming, which passes a number on.
+  std::vector<NumberSlot> m_ByNumber;
   RunMap::iterator m_Recent = m_Runs.end();  // the entry Find gave last
   std::string m_Path;
   int m_Fd = -1;

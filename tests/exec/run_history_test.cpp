@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,17 @@ class RunHistoryTest : public testing::Test {
     }
     return Text;
   }
+
+  // A record as the file holds it; Data is given with Field and Name.
+  static std::string Record(char Kind, const std::string& Data) {
+    return Field(Data.size() + 1, 4) + Kind + Data;
+  }
+  static std::string Field(uint64_t Value, int Bytes) {
+    std::string Out;
+    for (int Index = 0; Index < Bytes; Index++) Out += char((Value >> (8 * Index)) & 0xff);
+    return Out;
+  }
+  static std::string Name(const std::string& Text) { return Field(Text.size(), 2) + Text; }
 
   std::string m_Folder;
   std::string m_Path;
@@ -125,8 +137,9 @@ TEST_F(RunHistoryTest, AppendsOneRecordPerEventAndKeepsTheLastHundredRuns) {
   ASSERT_EQ(stat(m_Path.c_str(), &After), 0);
   EXPECT_EQ(After.st_ino, Before.st_ino);
   EXPECT_EQ(After.st_size, History.FileSize());
-  const int64 StartRecord = 4 + 1 + 2 + 4 + 8, EndRecord = 4 + 1 + 2 + 4 + 29;
-  EXPECT_EQ(History.FileSize(), 8 + 105 * (StartRecord + EndRecord));
+  // The first start names the Command, the later records give its number.
+  const int64 NamedStart = 4 + 1 + 2 + 4 + 8, Start = 4 + 1 + 4 + 8, End = 4 + 1 + 4 + 29;
+  EXPECT_EQ(History.FileSize(), 8 + NamedStart + 104 * Start + 105 * End);
 
   RunHistory Reloaded;
   Reloaded.Load(m_Path);
@@ -176,6 +189,11 @@ TEST_F(RunHistoryTest, SkipsADamagedTailWithOneNoteAndWritesTheFileAnewNextTime)
       {"a length past the end", Good + std::string("\xff\xff\xff\x0f" "S", 5), "100-160:3",
        Good.size()},
       {"not a history at all", "QORVKalvane Settings", "none", 0},
+      {"a number the file never gave", Good + Record('s', Field(1, 4) + Field(300, 8)),
+       "100-160:3", Good.size()},
+      {"the number of a deleted Command",
+       Good + Record('D', Name("Backup")) + Record('s', Field(0, 4) + Field(300, 8)), "none",
+       Good.size() + 4 + 1 + 2 + 6},
   };
   for (const Damage& Case : Cases) {
     SetFileBytes(Case.Bytes);
@@ -197,6 +215,118 @@ TEST_F(RunHistoryTest, SkipsADamagedTailWithOneNoteAndWritesTheFileAnewNextTime)
     Reloaded.Load(m_Path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
     EXPECT_EQ(Summary(Reloaded, "Backup"), Summary(History, "Backup")) << Case.What;
+  }
+}
+
+// Each session appends records that give a Command by the number the file
+// gave it, whether a name, an earlier number or a rewrite gave it; every
+// reload reads what the session before had in memory.
+TEST_F(RunHistoryTest, LaterSessionsAddToTheCommandsTheFileNumbered) {
+  // Runs only by name, as in a file without numbered records.
+  mkdir((m_Folder + "/QORVKalvane").c_str(), 0700);
+  const std::string EndData = Field(100, 8) + Field(160, 8) + Field(0, 8) + Field(3, 4) + Field(0, 1);
+  SetFileBytes(std::string("QKHIST01") + Record('S', Name("Alpha") + Field(100, 8)) +
+               Record('E', Name("Alpha") + EndData) + Record('S', Name("Beta") + Field(200, 8)) +
+               Record('S', Name("Gamma") + Field(300, 8)) +
+               // Renamed, the Command keeps its number.
+               Record('S', Name("Omega") + Field(800, 8)) + Record('N', Name("Omega") + Name("Zeta")) +
+               Record('e', Field(3, 4) + Field(800, 8) + Field(810, 8) + Field(0, 8) + Field(5, 4) +
+                               Field(0, 1)));
+  const std::vector<std::function<void(RunHistory&)>> Sessions = {
+      [](RunHistory& History) {
+        History.RunEnded("Beta", 210, 1, false, 0, 0);
+        History.Forget("Alpha");
+        History.RunStarted("Alpha", 400, 0);
+        History.Renamed("Gamma", "Delta");
+        History.RunEnded("Delta", 310, 2, true, 0, 0);
+      },
+      [](RunHistory& History) {
+        History.RunStarted("Delta", 500, 0);
+        History.Renamed("Delta", "Beta");
+        History.RunEnded("Alpha", 410, 4, false, 0, 0);
+        History.RunStarted("Beta", 600, 0);
+      },
+      [](RunHistory& History) {
+        // A damaged file is written anew at the first change, its numbers
+        // given afresh.
+        History.RunEnded("Beta", 610, 6, false, 0, 0);
+        History.RunStarted("Alpha", 700, 0);
+      },
+  };
+  const char* Expected[][3] = {
+      {"400-0:0", "200-210:1", "300-310:2s"},
+      {"400-410:4", "300-310:2s 500-0:0 600-0:0", "none"},
+      {"400-410:4 700-0:0", "300-310:2s 500-0:0 600-610:6", "none"},
+  };
+  for (size_t Session = 0; Session < Sessions.size(); Session++) {
+    if (Session == 2) SetFileBytes(FileBytes() + "Z");
+    RunHistory History;
+    testing::internal::CaptureStderr();
+    History.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), Session != 2) << Session;
+    Sessions[Session](History);
+    RunHistory Reloaded;
+    testing::internal::CaptureStderr();
+    Reloaded.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Session;
+    for (const RunHistory* Seen : {&History, &Reloaded}) {
+      EXPECT_EQ(Summary(*Seen, "Alpha"), Expected[Session][0]) << Session;
+      EXPECT_EQ(Summary(*Seen, "Beta"), Expected[Session][1]) << Session;
+      EXPECT_EQ(Summary(*Seen, "Delta"), Expected[Session][2]) << Session;
+      EXPECT_EQ(Summary(*Seen, "Gamma"), "none") << Session;
+      EXPECT_EQ(Summary(*Seen, "Zeta"), "800-810:5") << Session;
+    }
+  }
+}
+
+// A change that cannot be written while the folder cannot be made is not
+// lost from the file: the first one that can writes the whole history.
+TEST_F(RunHistoryTest, WritesTheWholeHistoryOnceTheFolderCanBeMade) {
+  const std::string Blocker = m_Folder + "/QORVKalvane";
+  std::ofstream(Blocker) << "not a folder";
+  RunHistory History;
+  testing::internal::CaptureStderr();
+  History.Load(m_Path);
+  History.RunStarted("Backup", 100, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(unlink(Blocker.c_str()), 0);
+  History.RunEnded("Backup", 110, 1, false, 0, 0);
+  History.RunStarted("Backup", 200, 0);
+
+  RunHistory Reloaded;
+  testing::internal::CaptureStderr();
+  Reloaded.Load(m_Path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Summary(Reloaded, "Backup"), "100-110:1 200-0:0");
+}
+
+// A file that holds no record yet, cut before anything was written or
+// written with no run, is an empty history, and the first run makes it a
+// good file.
+TEST_F(RunHistoryTest, ReadsAFileWithoutRecordsQuietlyAsNoRuns) {
+  struct Start {
+    const char* What;
+    const char* Bytes;  // null: no file
+  };
+  const Start Cases[] = {{"no file", nullptr}, {"an empty file", ""}, {"the header only", "QKHIST01"}};
+  for (const Start& Case : Cases) {
+    std::system(("rm -rf '" + m_Folder + "/QORVKalvane'").c_str());
+    if (Case.Bytes != nullptr) {
+      mkdir((m_Folder + "/QORVKalvane").c_str(), 0700);
+      SetFileBytes(Case.Bytes);
+    }
+    RunHistory History;
+    testing::internal::CaptureStderr();
+    History.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
+    EXPECT_EQ(Summary(History, "Backup"), "none") << Case.What;
+    History.RunStarted("Backup", 100, 0);
+
+    RunHistory Reloaded;
+    testing::internal::CaptureStderr();
+    Reloaded.Load(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << Case.What;
+    EXPECT_EQ(Summary(Reloaded, "Backup"), "100-0:0") << Case.What;
   }
 }
 
