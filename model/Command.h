@@ -74,7 +74,10 @@ class Command : public BaseChangeScriptable {
 
   // --- Fields -------------------------------------------------------------
   // Defined in model/Command.cpp.
+  // While rebuilding off the loop thread (see RebuildNotes.h) the Field
+  // joins no looper; AddFieldsToLooper adds every Field later.
   void InternalAddField(Field* FieldPntr);
+  void AddFieldsToLooper();
   void InternalRemoveField(Field* FieldPntr);
   bool DoesNamedFieldExist(const char* FieldNamePntr) const;
 
