@@ -7,6 +7,8 @@
 
 #include "app/CommandListLoad.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -20,6 +22,9 @@ namespace {
 
 // Fewer archives than this a thread are rebuilt by the loop thread alone.
 constexpr size_t kArchivesPerThread = 2000;
+// The allocator's top pad while rebuilding, and its default.
+constexpr int kRebuildTopPad = 64 << 20;
+constexpr int kDefaultTopPad = 128 << 10;
 
 struct RebuiltArchive {
   std::unique_ptr<BArchivable> Object;
@@ -106,9 +111,14 @@ bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
 
 void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives) {
   // 1. Every archive rebuilt; no other thread builds handlers meanwhile.
+  // Each thread allocates from an arena of its own, grown by the top pad
+  // at a time; grown by the default's little, every step would change the
+  // mappings and hold the other threads up.
   std::vector<RebuiltArchive> Rebuilt(Archives.size());
+  mallopt(M_TOP_PAD, kRebuildTopPad);
   ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
                         [&](size_t Index) { Rebuilt[Index] = Rebuild(Archives[Index]); });
+  mallopt(M_TOP_PAD, kDefaultTopPad);
   uint32 Total = 0;
   int32 FirstToken = INT32_MAX;
   for (const RebuiltArchive& Entry : Rebuilt) {
