@@ -22,9 +22,19 @@ namespace {
 
 // Fewer archives than this a thread are rebuilt by the loop thread alone.
 constexpr size_t kArchivesPerThread = 2000;
-// The allocator's top pad while rebuilding, and its default.
-constexpr int kRebuildTopPad = 64 << 20;
-constexpr int kDefaultTopPad = 128 << 10;
+// While one lives, the allocator arenas that threads make are made
+// writable whole at once. Made at the default top pad, an arena would be
+// made writable as it fills, a change of the mappings that holds up every
+// other thread each time.
+class LargeArenas {
+ public:
+  LargeArenas() { mallopt(M_TOP_PAD, kLargeTopPad); }
+  ~LargeArenas() { mallopt(M_TOP_PAD, kDefaultTopPad); }
+
+ private:
+  static constexpr int kLargeTopPad = 64 << 20;  // an arena's largest heap
+  static constexpr int kDefaultTopPad = 128 << 10;
+};
 
 struct RebuiltArchive {
   std::unique_ptr<BArchivable> Object;
@@ -100,6 +110,7 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, const RebuildNotes&
 
 bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
   std::atomic<bool> Readable{true};
+  LargeArenas Arenas;
   ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
                         [&](size_t Index) {
                           if (BMessageReader(Archives[Index].data(), Archives[Index].size(), 1)
@@ -111,14 +122,12 @@ bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
 
 void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives) {
   // 1. Every archive rebuilt; no other thread builds handlers meanwhile.
-  // Each thread allocates from an arena of its own, grown by the top pad
-  // at a time; grown by the default's little, every step would change the
-  // mappings and hold the other threads up.
   std::vector<RebuiltArchive> Rebuilt(Archives.size());
-  mallopt(M_TOP_PAD, kRebuildTopPad);
-  ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
-                        [&](size_t Index) { Rebuilt[Index] = Rebuild(Archives[Index]); });
-  mallopt(M_TOP_PAD, kDefaultTopPad);
+  {
+    LargeArenas Arenas;
+    ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
+                          [&](size_t Index) { Rebuilt[Index] = Rebuild(Archives[Index]); });
+  }
   uint32 Total = 0;
   int32 FirstToken = INT32_MAX;
   for (const RebuiltArchive& Entry : Rebuilt) {
