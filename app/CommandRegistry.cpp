@@ -134,11 +134,14 @@ void KalvaneApp::DeleteAllCommands() {
 }
 
 void KalvaneApp::Register(Command* CommandPntr) {
+  // A load registers in name order, so the sets take the newcomer at the
+  // end at once.
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
-  m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
+                                    SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
-  m_PollSet.insert(CommandPntr);
+  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
 }
 

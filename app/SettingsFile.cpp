@@ -118,7 +118,7 @@ status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPn
     if (Info.st_size >= off_t(kHeaderSize)) {
       ContentPntr->MappingSize = size_t(Info.st_size);
       ContentPntr->Mapping =
-          mmap(nullptr, ContentPntr->MappingSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+          mmap(nullptr, ContentPntr->MappingSize, PROT_READ, MAP_PRIVATE, Fd, 0);
     }
     if (ContentPntr->Mapping == MAP_FAILED || !TakeApartMapped(ContentPntr))
       Status = ReadWhole(Fd, ContentPntr);
