@@ -136,6 +136,7 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
   }
 
   // 2. Registered in their order; objects of another class are dropped.
+  AppPntr->DeferRelations();
   uint32 Before = 0;
   for (RebuiltArchive& Entry : Rebuilt) {
     const uint32 Made = uint32(Entry.Notes.Serials.size());

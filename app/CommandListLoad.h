@@ -15,4 +15,5 @@ bool ArchivesReadable(const std::vector<std::string_view>& Archives);
 // The archives are rebuilt on several threads when there are many, and the
 // outcome is a one-by-one load's, down to each object's serial and handler
 // token. The archives must have been read through (ArchivesReadable).
+// The relations are left to the RecalculateAncestry that must follow.
 void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives);

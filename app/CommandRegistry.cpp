@@ -10,6 +10,12 @@
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
+#include "util/IndexesOnThreads.h"
+
+namespace {
+// Fewer Commands than this a thread find their parents in the loop thread alone.
+constexpr size_t kCommandsPerFindingThread = 10000;
+}  // namespace
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
   if (NamePntr == nullptr) return nullptr;
@@ -139,10 +145,15 @@ void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
                                     SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
+  if (m_RelationsDeferred) return;
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
-  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+}
+
+void KalvaneApp::DeferRelations() {
+  m_RelationsDeferred = true;
 }
 
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
@@ -157,7 +168,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   UnindexTrigger(CommandPntr);
   UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);
-  m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  if (!m_RelationsDeferred) m_AncestryChangedNames.emplace_back(CommandPntr->Name());
   // A parent that left with its family keeps its subsidiaries listed.
   Command* ParentPntr = CommandPntr->m_CommandParent;
   if (IsRegistered(ParentPntr)) {
@@ -188,14 +199,23 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 void KalvaneApp::RecalculateAncestry() {
   m_CommandsByTrigger.clear();
   m_AncestryChangedNames.clear();
+  m_RelationsDeferred = false;
   m_PollEveryCommandNext = true;
+  std::vector<Command*> Commands;
+  Commands.reserve(m_CommandMap.size());
   for (auto& [Name, CommandPntr] : m_CommandMap) {
     CommandPntr->AncestryReset();
     CommandPntr->m_TriggerIndexKey.clear();
     IndexTrigger(CommandPntr);
     QueueCron(CommandPntr);
+    Commands.push_back(CommandPntr);
   }
-  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
+  // The parents are found side by side, then linked in name order.
+  std::vector<Command*> Parents(Commands.size());
+  ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerFindingThread),
+                        [&](size_t Index) { Parents[Index] = Commands[Index]->FindTriggerParent(); });
+  for (size_t Index = 0; Index < Commands.size(); Index++)
+    Commands[Index]->AncestryUpdateParent(Parents[Index]);
 
   std::set<std::string, LessThanCharStringStruct> Subsidiaries;
   for (auto& [Name, CommandPntr] : m_CommandMap)

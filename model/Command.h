@@ -102,7 +102,11 @@ class Command : public BaseChangeScriptable {
   // Defined in model/CommandRelations.cpp.
   void ParseTriggerString();
   void AncestryReset();
-  void AncestryUpdateParent();
+  // The registered Command this one's Trigger names, or null; it only
+  // reads the registry, so several threads may ask at once. Then the link
+  // to it, in its children after those linked before.
+  Command* FindTriggerParent() const;
+  void AncestryUpdateParent(Command* TriggerParentPntr);
   bool AncestryUpdateAncestry(int MaximumDepth);
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();

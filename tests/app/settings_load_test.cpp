@@ -109,6 +109,7 @@ class SettingsLoad : public SettingsSandbox {
     const int32 FirstSerial = GetNextSerialNumber() + 1;
     const int32 FirstToken = BHandler().Token() + 1;
     Load(Views);
+    m_App->RecalculateAncestry();
     return Outcome(*m_App, FirstSerial, FirstToken);
   }
 
