@@ -36,22 +36,6 @@ class LargeArenas {
   static constexpr int kDefaultTopPad = 128 << 10;
 };
 
-struct RebuiltArchive {
-  std::unique_ptr<BArchivable> Object;
-  RebuildNotes Notes;
-};
-
-RebuiltArchive Rebuild(std::string_view Bytes) {
-  RebuiltArchive Rebuilt;
-  NotingRebuilds Noting(&Rebuilt.Notes);
-  BMessage Archive;
-  if (BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
-                               BMessageReader::kNestedAlreadyRead) == B_OK)
-    Rebuilt.Object.reset(instantiate_object(&Archive));
-  std::sort(Rebuilt.Notes.Serials.begin(), Rebuilt.Notes.Serials.end());
-  return Rebuilt;
-}
-
 // The head and its subsidiary descendants, each before its children.
 template <typename UseFunction>
 void ForEachMember(Command* HeadPntr, UseFunction Use) {
@@ -60,11 +44,71 @@ void ForEachMember(Command* HeadPntr, UseFunction Use) {
     if (ChildPntr->IsSubsidiary()) ForEachMember(ChildPntr, Use);
 }
 
-// Where an object stood among those rebuilt from its archive: threads take
-// serials in the order they construct.
-size_t PlaceOf(const BaseChangeScriptable& Object, const RebuildNotes& Notes) {
-  return size_t(std::lower_bound(Notes.Serials.begin(), Notes.Serials.end(), Object.GetSerial()) -
-                Notes.Serials.begin());
+// An object of a rebuilt family, with its place among all the objects
+// rebuilt from the archive.
+struct PlacedObject {
+  BaseChangeScriptable* Object;
+  uint32 Place;
+  bool IsField;
+};
+
+struct RebuiltArchive {
+  std::unique_ptr<BArchivable> Object;
+  uint32 Made = 0;  // objects rebuilt, kept or destroyed since
+  int32 FirstToken = INT32_MAX;
+  // A Command's members and their Fields, noted by the thread that made
+  // them, whose memory they are still in.
+  std::vector<PlacedObject> Family;
+  bool HasChildren = false;
+};
+
+// The members of the family and their Fields, each at its place: threads
+// take serials in the order they construct.
+std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& Notes) {
+  std::vector<PlacedObject> Family;
+  auto Place = [&](BaseChangeScriptable* Object, bool IsField) {
+    auto Found = std::lower_bound(Notes.Serials.begin(), Notes.Serials.end(), Object->GetSerial());
+    Family.push_back({Object, uint32(Found - Notes.Serials.begin()), IsField});
+  };
+  ForEachMember(HeadPntr, [&](Command* MemberPntr) {
+    Place(MemberPntr, false);
+    for (auto& [Name, FieldPntr] : MemberPntr->m_FieldMap) Place(FieldPntr, true);
+  });
+  return Family;
+}
+
+RebuiltArchive Rebuild(std::string_view Bytes) {
+  RebuiltArchive Rebuilt;
+  RebuildNotes Notes;
+  {
+    NotingRebuilds Noting(&Notes);
+    BMessage Archive;
+    if (BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
+                                 BMessageReader::kNestedAlreadyRead) == B_OK)
+      Rebuilt.Object.reset(instantiate_object(&Archive));
+  }
+  std::sort(Notes.Serials.begin(), Notes.Serials.end());
+  Rebuilt.Made = uint32(Notes.Serials.size());
+  Rebuilt.FirstToken = Notes.FirstToken;
+  if (Command* HeadPntr = dynamic_cast<Command*>(Rebuilt.Object.get())) {
+    Rebuilt.HasChildren = !HeadPntr->m_CommandChildren.empty();
+    Rebuilt.Family = PlacedFamily(HeadPntr, Notes);
+  }
+  return Rebuilt;
+}
+
+// Drops the objects that registering the family destroyed: children whose
+// names another member holds.
+void DropDestroyed(Command* HeadPntr, std::vector<PlacedObject>* FamilyPntr) {
+  std::vector<const BaseChangeScriptable*> Kept;
+  ForEachMember(HeadPntr, [&](Command* MemberPntr) {
+    Kept.push_back(MemberPntr);
+    for (auto& [Name, FieldPntr] : MemberPntr->m_FieldMap) Kept.push_back(FieldPntr);
+  });
+  std::sort(Kept.begin(), Kept.end());
+  std::erase_if(*FamilyPntr, [&](const PlacedObject& Placed) {
+    return !std::binary_search(Kept.begin(), Kept.end(), Placed.Object);
+  });
 }
 
 int32 Plus(int32 Serial, uint32 Step) { return int32(uint32(Serial) + Step); }
@@ -73,37 +117,36 @@ int32 Plus(int32 Serial, uint32 Step) { return int32(uint32(Serial) + Step); }
 // and gives its objects what that load would have: Before objects were
 // rebuilt from the archives ahead of it, After from those behind it, and
 // the first of them took FirstToken.
-void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, const RebuildNotes& Notes,
+void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* EntryPntr,
                      uint32 Before, uint32 After, int32 FirstToken) {
-  // 1. Registered (which takes no serial) and joined to the looper, each
-  // object with the token of its place.
+  // 1. Ready to run, registered (which takes no serial), and joined to the
+  // looper, each object with the token of its place. A lone Command is
+  // made ready first: the same serials, and the poll set, which Register
+  // fills, need not be searched for it a second time. A family waits until
+  // registering has dropped the children whose names are taken.
+  if (!EntryPntr->HasChildren) HeadPntr->SetStateRecursive(CS_READY_TO_RUN);
   if (!AppPntr->InternalAddCommandGuts(HeadPntr, nullptr, 0)) {
-    delete HeadPntr;  // refused, so still ours
+    delete HeadPntr;  // refused, so still ours; a head never is
     return;
   }
-  std::vector<std::pair<Field*, size_t>> FieldPlaces;
-  std::vector<Command*> Members;
-  ForEachMember(HeadPntr, [&](Command* MemberPntr) {
-    Members.push_back(MemberPntr);
-    MemberPntr->SetToken(Plus(FirstToken, Before + uint32(PlaceOf(*MemberPntr, Notes))));
-    for (auto& [Name, FieldPntr] : MemberPntr->m_FieldMap) {
-      size_t Place = PlaceOf(*FieldPntr, Notes);
-      FieldPntr->SetToken(Plus(FirstToken, Before + uint32(Place)));
-      FieldPlaces.emplace_back(FieldPntr, Place);
-    }
-    MemberPntr->AddFieldsToLooper();
-  });
+  if (EntryPntr->HasChildren) {
+    DropDestroyed(HeadPntr, &EntryPntr->Family);
+    HeadPntr->SetStateRecursive(CS_READY_TO_RUN);
+  }
+  for (const PlacedObject& Placed : EntryPntr->Family) {
+    Placed.Object->SetToken(Plus(FirstToken, Before + Placed.Place));
+    if (Placed.IsField) Placed.Object->AddToLooper(g_App);
+  }
 
-  // 2. Ready to run: the head's first serial here is the one a one-by-one
+  // 2. The head's first serial in the loop thread is the one a one-by-one
   // load gives it, but for the serials that the archives behind it took
   // ahead of it. A Field's serial is that of its place in the rebuild
   // just before.
-  HeadPntr->SetStateRecursive(CS_READY_TO_RUN);
-  const uint32 Made = uint32(Notes.Serials.size());
   const int32 FirstLoopSerial = Plus(HeadPntr->GetSerial(), -After);
-  for (auto& [FieldPntr, Place] : FieldPlaces)
-    FieldPntr->m_ChangeSerial = Plus(FirstLoopSerial, uint32(Place) - Made);
-  for (Command* MemberPntr : Members) MemberPntr->m_ChangeSerial = Plus(MemberPntr->GetSerial(), -After);
+  for (const PlacedObject& Placed : EntryPntr->Family)
+    Placed.Object->m_ChangeSerial =
+        Placed.IsField ? Plus(FirstLoopSerial, Placed.Place - EntryPntr->Made)
+                       : Plus(Placed.Object->GetSerial(), -After);
 }
 
 }  // namespace
@@ -131,21 +174,20 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
   uint32 Total = 0;
   int32 FirstToken = INT32_MAX;
   for (const RebuiltArchive& Entry : Rebuilt) {
-    Total += uint32(Entry.Notes.Serials.size());
-    FirstToken = std::min(FirstToken, Entry.Notes.FirstToken);
+    Total += Entry.Made;
+    FirstToken = std::min(FirstToken, Entry.FirstToken);
   }
 
   // 2. Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
   uint32 Before = 0;
   for (RebuiltArchive& Entry : Rebuilt) {
-    const uint32 Made = uint32(Entry.Notes.Serials.size());
     if (Command* CommandPntr = dynamic_cast<Command*>(Entry.Object.get())) {
       Entry.Object.release();
-      RegisterRebuilt(AppPntr, CommandPntr, Entry.Notes, Before, Total - Before - Made, FirstToken);
+      RegisterRebuilt(AppPntr, CommandPntr, &Entry, Before, Total - Before - Entry.Made, FirstToken);
     }
     Entry.Object.reset();
-    Before += Made;
+    Before += Entry.Made;
   }
   AppPntr->ChangeHappened(false);
 }

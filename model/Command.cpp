@@ -49,10 +49,6 @@ void Command::InternalAddField(Field* FieldPntr) {
   FieldPntr->SetOwnerCommand(this);
 }
 
-void Command::AddFieldsToLooper() {
-  for (auto& [Name, FieldPntr] : m_FieldMap) FieldPntr->AddToLooper(g_App);
-}
-
 void Command::InternalRemoveField(Field* FieldPntr) {
   auto Iter = m_FieldMap.find(FieldPntr->Name());
   if (Iter == m_FieldMap.end() || Iter->second != FieldPntr) return;

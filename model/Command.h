@@ -75,9 +75,8 @@ class Command : public BaseChangeScriptable {
   // --- Fields -------------------------------------------------------------
   // Defined in model/Command.cpp.
   // While rebuilding off the loop thread (see RebuildNotes.h) the Field
-  // joins no looper; AddFieldsToLooper adds every Field later.
+  // joins no looper; whoever registers the Command adds it later.
   void InternalAddField(Field* FieldPntr);
-  void AddFieldsToLooper();
   void InternalRemoveField(Field* FieldPntr);
   bool DoesNamedFieldExist(const char* FieldNamePntr) const;
 
