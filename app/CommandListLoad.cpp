@@ -111,6 +111,17 @@ void DropDestroyed(Command* HeadPntr, std::vector<PlacedObject>* FamilyPntr) {
   });
 }
 
+// The objects were made by other threads, so their memory is not in this
+// thread's caches: it is asked for a few families ahead of their turn.
+constexpr size_t kFetchAhead = 8;
+
+void FetchAhead(const RebuiltArchive& Entry) {
+  for (const PlacedObject& Placed : Entry.Family) {
+    __builtin_prefetch(Placed.Object, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(Placed.Object) + 64, 1);
+  }
+}
+
 int32 Plus(int32 Serial, uint32 Step) { return int32(uint32(Serial) + Step); }
 
 // Registers the family rebuilt from one archive as a one-by-one load does,
@@ -181,7 +192,9 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
   // 2. Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
   uint32 Before = 0;
-  for (RebuiltArchive& Entry : Rebuilt) {
+  for (size_t Index = 0; Index < Rebuilt.size(); Index++) {
+    RebuiltArchive& Entry = Rebuilt[Index];
+    if (Index + kFetchAhead < Rebuilt.size()) FetchAhead(Rebuilt[Index + kFetchAhead]);
     if (Command* CommandPntr = dynamic_cast<Command*>(Entry.Object.get())) {
       Entry.Object.release();
       RegisterRebuilt(AppPntr, CommandPntr, &Entry, Before, Total - Before - Entry.Made, FirstToken);
