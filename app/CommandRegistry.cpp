@@ -182,7 +182,10 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
 void KalvaneApp::IndexTrigger(Command* CommandPntr) {
   if (CommandPntr->m_TriggerType != TRG_NAMED_COMMAND || CommandPntr->m_Trigger.empty()) return;
   CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
-  m_CommandsByTrigger.emplace(CommandPntr->m_TriggerIndexKey, CommandPntr);
+  // In a library in name order, the Commands that name another mostly
+  // follow the one they name.
+  m_CommandsByTrigger.emplace_hint(m_CommandsByTrigger.end(), CommandPntr->m_TriggerIndexKey,
+                                   CommandPntr);
 }
 
 void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
