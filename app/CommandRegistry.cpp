@@ -13,8 +13,11 @@
 #include "util/IndexesOnThreads.h"
 
 namespace {
-// Fewer Commands than this a thread find their parents in the loop thread alone.
+// Fewer Commands than this a thread have their links recomputed by the
+// loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
+// How many Commands ahead of a walk their memory is asked for.
+constexpr size_t kFetchAhead = 8;
 }  // namespace
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
@@ -206,19 +209,28 @@ void KalvaneApp::RecalculateAncestry() {
   m_PollEveryCommandNext = true;
   std::vector<Command*> Commands;
   Commands.reserve(m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : m_CommandMap) {
-    CommandPntr->AncestryReset();
-    CommandPntr->m_TriggerIndexKey.clear();
-    IndexTrigger(CommandPntr);
-    QueueCron(CommandPntr);
-    Commands.push_back(CommandPntr);
-  }
-  // The parents are found side by side, then linked in name order.
+  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
+
+  // Side by side, each Command's links are cut and its parent is found:
+  // each thread changes only its own Commands and only reads the registry.
   std::vector<Command*> Parents(Commands.size());
   ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerFindingThread),
-                        [&](size_t Index) { Parents[Index] = Commands[Index]->FindTriggerParent(); });
-  for (size_t Index = 0; Index < Commands.size(); Index++)
+                        [&](size_t Index) {
+                          Commands[Index]->AncestryReset();
+                          Commands[Index]->m_TriggerIndexKey.clear();
+                          Parents[Index] = Commands[Index]->FindTriggerParent();
+                        });
+  // Then, in name order, each is indexed, queued and linked to its parent;
+  // the Commands a few places ahead are asked for meanwhile.
+  for (size_t Index = 0; Index < Commands.size(); Index++) {
+    if (Index + kFetchAhead < Commands.size()) {
+      __builtin_prefetch(Commands[Index + kFetchAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(Commands[Index + kFetchAhead]) + 64);
+    }
+    IndexTrigger(Commands[Index]);
+    QueueCron(Commands[Index]);
     Commands[Index]->AncestryUpdateParent(Parents[Index]);
+  }
 
   std::set<std::string, LessThanCharStringStruct> Subsidiaries;
   for (auto& [Name, CommandPntr] : m_CommandMap)
