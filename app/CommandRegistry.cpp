@@ -74,24 +74,23 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     CommandPntr->UseParentNameAsTrigger();
   }
 
-  // The name's present holder: this very Command, or one to replace.
+  // Registered unless the name has a holder: this very Command, or one to
+  // replace.
   if (m_AddNesting == 0) m_FamilyBeingAdded.clear();
-  auto Iter = m_CommandMap.find(CommandPntr->Name());
-  if (Iter != m_CommandMap.end()) {
-    Command* HolderPntr = Iter->second;
+  if (Command* HolderPntr = Register(CommandPntr)) {
     if (HolderPntr == CommandPntr) return true;
     // Destroying a member of the family being added would pull it from
     // under the walk that is adding it, so the newcomer is refused.
     if (std::find(m_FamilyBeingAdded.begin(), m_FamilyBeingAdded.end(), HolderPntr) !=
         m_FamilyBeingAdded.end())
       return false;
-    Unregister(Iter, true);
+    Unregister(m_CommandMap.find(HolderPntr->Name()), true);
     HolderPntr->AncestryReset();
     delete HolderPntr;
+    Register(CommandPntr);
   }
 
-  // Register it, attach it to the loop, then its children.
-  Register(CommandPntr);
+  // Attach it to the loop, then its children.
   m_FamilyBeingAdded.push_back(CommandPntr);
   CommandPntr->AddToLooper(this);
   m_AddNesting++;
@@ -142,17 +141,19 @@ void KalvaneApp::DeleteAllCommands() {
   m_AncestryChangedNames.clear();
 }
 
-void KalvaneApp::Register(Command* CommandPntr) {
+Command* KalvaneApp::Register(Command* CommandPntr) {
+  auto [Entry, Inserted] = m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  if (!Inserted) return Entry->second;
   // A load registers in name order, so the sets take the newcomer at the
   // end at once.
-  m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
                                     SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
-  if (m_RelationsDeferred) return;
+  if (m_RelationsDeferred) return nullptr;
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  return nullptr;
 }
 
 void KalvaneApp::DeferRelations() {

@@ -216,9 +216,11 @@ class KalvaneApp : public BApplication {
 
   // The one place entries of the registry come and go: both keep the
   // Trigger index and the names that the next UpdateAncestry looks at
-  // current. Unregistering also drops the Command from its registered
-  // parent's children; with DetachChildren its children lose it as parent.
-  void Register(Command* CommandPntr);
+  // current. A name that has a holder is not registered again: Register
+  // then changes nothing and returns the holder (null when it registered).
+  // Unregistering also drops the Command from its registered parent's
+  // children; with DetachChildren its children lose it as parent.
+  Command* Register(Command* CommandPntr);
   void Unregister(CommandMap::iterator Entry, bool DetachChildren);
   void IndexTrigger(Command* CommandPntr);
   void UnindexTrigger(Command* CommandPntr);
