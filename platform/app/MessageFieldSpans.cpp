@@ -25,14 +25,17 @@ uint32 Read32(const char* At) {
 // The items of a field whose bytes are Bytes; false when they do not
 // divide as the header says.
 bool LocateItems(std::string_view Bytes, uint32 Count, FlattenedField* FieldPntr) {
+  // Each item takes at least a byte, or its size word when the sizes vary,
+  // so that Count is backed by the bytes before room is made for it.
+  if (FieldPntr->FixedSize ? Bytes.empty() || Bytes.size() % Count != 0
+                           : Bytes.size() / 4 < Count)
+    return false;
   FieldPntr->Items.reserve(Count);
   if (FieldPntr->FixedSize) {
-    if (Bytes.empty() || Bytes.size() % Count != 0) return false;
     const size_t ItemSize = Bytes.size() / Count;
     for (size_t At = 0; At < Bytes.size(); At += ItemSize)
       FieldPntr->Items.push_back(Bytes.substr(At, ItemSize));
   } else {
-    if (Bytes.size() / 4 < Count) return false;
     size_t At = 0;
     for (uint32 Index = 0; Index < Count; Index++) {
       if (Bytes.size() - At < 4) return false;
