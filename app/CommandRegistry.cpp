@@ -10,6 +10,15 @@
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
+#include "util/IndexesOnThreads.h"
+
+namespace {
+// Fewer Commands than this a thread have their links recomputed by the
+// loop thread alone.
+constexpr size_t kCommandsPerFindingThread = 10000;
+// How many Commands ahead of a walk their memory is asked for.
+constexpr size_t kFetchAhead = 8;
+}  // namespace
 
 Command* KalvaneApp::InternalFindCommand(const char* NamePntr) const {
   if (NamePntr == nullptr) return nullptr;
@@ -65,24 +74,23 @@ bool KalvaneApp::InternalAddCommandGuts(Command* CommandPntr, const char* Ancest
     CommandPntr->UseParentNameAsTrigger();
   }
 
-  // The name's present holder: this very Command, or one to replace.
+  // Registered unless the name has a holder: this very Command, or one to
+  // replace.
   if (m_AddNesting == 0) m_FamilyBeingAdded.clear();
-  auto Iter = m_CommandMap.find(CommandPntr->Name());
-  if (Iter != m_CommandMap.end()) {
-    Command* HolderPntr = Iter->second;
+  if (Command* HolderPntr = Register(CommandPntr)) {
     if (HolderPntr == CommandPntr) return true;
     // Destroying a member of the family being added would pull it from
     // under the walk that is adding it, so the newcomer is refused.
     if (std::find(m_FamilyBeingAdded.begin(), m_FamilyBeingAdded.end(), HolderPntr) !=
         m_FamilyBeingAdded.end())
       return false;
-    Unregister(Iter, true);
+    Unregister(m_CommandMap.find(HolderPntr->Name()), true);
     HolderPntr->AncestryReset();
     delete HolderPntr;
+    Register(CommandPntr);
   }
 
-  // Register it, attach it to the loop, then its children.
-  Register(CommandPntr);
+  // Attach it to the loop, then its children.
   m_FamilyBeingAdded.push_back(CommandPntr);
   CommandPntr->AddToLooper(this);
   m_AddNesting++;
@@ -133,13 +141,23 @@ void KalvaneApp::DeleteAllCommands() {
   m_AncestryChangedNames.clear();
 }
 
-void KalvaneApp::Register(Command* CommandPntr) {
-  m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
-  m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+Command* KalvaneApp::Register(Command* CommandPntr) {
+  auto [Entry, Inserted] = m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  if (!Inserted) return Entry->second;
+  // A load registers in name order, so the sets take the newcomer at the
+  // end at once.
+  m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
+                                    SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
+  if (m_RelationsDeferred) return nullptr;
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
-  m_PollSet.insert(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  return nullptr;
+}
+
+void KalvaneApp::DeferRelations() {
+  m_RelationsDeferred = true;
 }
 
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
@@ -154,7 +172,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   UnindexTrigger(CommandPntr);
   UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);
-  m_AncestryChangedNames.emplace_back(CommandPntr->Name());
+  if (!m_RelationsDeferred) m_AncestryChangedNames.emplace_back(CommandPntr->Name());
   // A parent that left with its family keeps its subsidiaries listed.
   Command* ParentPntr = CommandPntr->m_CommandParent;
   if (IsRegistered(ParentPntr)) {
@@ -168,7 +186,10 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
 void KalvaneApp::IndexTrigger(Command* CommandPntr) {
   if (CommandPntr->m_TriggerType != TRG_NAMED_COMMAND || CommandPntr->m_Trigger.empty()) return;
   CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
-  m_CommandsByTrigger.emplace(CommandPntr->m_TriggerIndexKey, CommandPntr);
+  // In a library in name order, the Commands that name another mostly
+  // follow the one they name.
+  m_CommandsByTrigger.emplace_hint(m_CommandsByTrigger.end(), CommandPntr->m_TriggerIndexKey,
+                                   CommandPntr);
 }
 
 void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
@@ -185,14 +206,32 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 void KalvaneApp::RecalculateAncestry() {
   m_CommandsByTrigger.clear();
   m_AncestryChangedNames.clear();
+  m_RelationsDeferred = false;
   m_PollEveryCommandNext = true;
-  for (auto& [Name, CommandPntr] : m_CommandMap) {
-    CommandPntr->AncestryReset();
-    CommandPntr->m_TriggerIndexKey.clear();
-    IndexTrigger(CommandPntr);
-    QueueCron(CommandPntr);
+  std::vector<Command*> Commands;
+  Commands.reserve(m_CommandMap.size());
+  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
+
+  // Side by side, each Command's links are cut and its parent is found:
+  // each thread changes only its own Commands and only reads the registry.
+  std::vector<Command*> Parents(Commands.size());
+  ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerFindingThread),
+                        [&](size_t Index) {
+                          Commands[Index]->AncestryReset();
+                          Commands[Index]->m_TriggerIndexKey.clear();
+                          Parents[Index] = Commands[Index]->FindTriggerParent();
+                        });
+  // Then, in name order, each is indexed, queued and linked to its parent;
+  // the Commands a few places ahead are asked for meanwhile.
+  for (size_t Index = 0; Index < Commands.size(); Index++) {
+    if (Index + kFetchAhead < Commands.size()) {
+      __builtin_prefetch(Commands[Index + kFetchAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(Commands[Index + kFetchAhead]) + 64);
+    }
+    IndexTrigger(Commands[Index]);
+    QueueCron(Commands[Index]);
+    Commands[Index]->AncestryUpdateParent(Parents[Index]);
   }
-  for (auto& [Name, CommandPntr] : m_CommandMap) CommandPntr->AncestryUpdateParent();
 
   std::set<std::string, LessThanCharStringStruct> Subsidiaries;
   for (auto& [Name, CommandPntr] : m_CommandMap)

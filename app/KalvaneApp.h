@@ -83,6 +83,10 @@ class KalvaneApp : public BApplication {
   void ChangeHappened(bool SettingsAffected);
   // Recomputes every parent, child and ancestor link from the Triggers.
   void RecalculateAncestry();
+  // Until the next RecalculateAncestry, which makes them anew, registering
+  // and unregistering leave the Trigger index, the cron queue and the
+  // names for UpdateAncestry alone: a load defers them so.
+  void DeferRelations();
   // Recomputes the links that the registry changes since the last
   // recomputation can have changed, with the same outcome as
   // RecalculateAncestry when Triggers and flags changed only through
@@ -212,9 +216,11 @@ class KalvaneApp : public BApplication {
 
   // The one place entries of the registry come and go: both keep the
   // Trigger index and the names that the next UpdateAncestry looks at
-  // current. Unregistering also drops the Command from its registered
-  // parent's children; with DetachChildren its children lose it as parent.
-  void Register(Command* CommandPntr);
+  // current. A name that has a holder is not registered again: Register
+  // then changes nothing and returns the holder (null when it registered).
+  // Unregistering also drops the Command from its registered parent's
+  // children; with DetachChildren its children lose it as parent.
+  Command* Register(Command* CommandPntr);
   void Unregister(CommandMap::iterator Entry, bool DetachChildren);
   void IndexTrigger(Command* CommandPntr);
   void UnindexTrigger(Command* CommandPntr);
@@ -282,6 +288,8 @@ class KalvaneApp : public BApplication {
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.
   std::vector<std::string> m_AncestryChangedNames;
+  // Set by DeferRelations, cleared by RecalculateAncestry.
+  bool m_RelationsDeferred = false;
 
   // The Commands registered so far by the outermost InternalAddCommandGuts
   // call in progress, and how deeply such calls are nested.

@@ -46,6 +46,10 @@ void KalvaneApp::WantsPoll(Command* CommandPntr) {
 }
 
 void KalvaneApp::QueueCron(Command* CommandPntr, time_t DueAt) {
+  if (CommandPntr->m_TriggerType == TRG_CRON) {
+    auto Entry = m_CronDueAt.find(CommandPntr);
+    if (Entry != m_CronDueAt.end() && Entry->second == DueAt) return;  // queued so already
+  }
   UnqueueCron(CommandPntr);
   if (CommandPntr->m_TriggerType != TRG_CRON) return;
   m_CronQueue.emplace(DueAt, CommandPntr);

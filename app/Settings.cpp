@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,11 +157,10 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   SettingsFileNames Names(FindSettingsFilePath(m_SettingsDirectoryPath));
   Status = LoadSaveSettingsFile(true, false, Names.Folder.c_str(), Names.File.c_str());
 
-  // 5. Whatever was loaded, the relations follow from the Triggers. The
-  // memory of the file's message goes back to the system: it lay between
-  // the Commands' own, where the allocator keeps it otherwise.
+  // 5. Whatever was loaded, the relations follow from the Triggers. (The
+  // file is read where it is mapped, so no large message lies between the
+  // Commands' memory to be given back.)
   RecalculateAncestry();
-  malloc_trim(0);
 
   // 6. No file at all is the first run, not an error.
   if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;

@@ -3,33 +3,126 @@
 // the archived Commands and the user's Models.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandListLoad.h"
 #include "app/KalvaneApp.h"
+#include "app/MessageFieldSpans.h"
+#include "app/MessageFormat.h"
+#include "app/MessageReader.h"
 #include "app/SettingsFormat.h"
 #include "exec/CommandLog.h"
 
 namespace {
 
+// The settings message taken apart: the archived Commands as their bytes,
+// every other field in Rest. The archives lie in the file's mapping or,
+// when the file was read whole, in Rest's own "CommandList".
+struct SettingsContent {
+  SettingsContent() = default;
+  SettingsContent(const SettingsContent&) = delete;
+  SettingsContent& operator=(const SettingsContent&) = delete;
+  ~SettingsContent() {
+    if (Mapping != MAP_FAILED) munmap(Mapping, MappingSize);
+  }
+  BMessage Rest;
+  std::vector<std::string_view> Archives;
+  void* Mapping = MAP_FAILED;
+  size_t MappingSize = 0;
+};
+
+// The size of the whole message the bytes begin with, when they begin
+// with a header of the platform's own form; 0 otherwise.
+uint64 MessageSizeFromHeader(const char* Bytes, size_t Size) {
+  uint32 Word[3];
+  if (Size < kHeaderSize) return 0;
+  memcpy(&Word[0], Bytes, 4);
+  memcpy(&Word[1], Bytes + 36, 4);
+  memcpy(&Word[2], Bytes + 40, 4);
+  if (Word[0] != kFormatHaiku) return 0;
+  return uint64(kHeaderSize) + uint64(kFieldHeaderSize) * Word[2] + Word[1];
+}
+
+// Takes apart the message the mapping begins with, reading every field
+// but the archives into Rest; false when it must be read the usual way
+// (another form, or any doubt about the bytes), which judges them.
+bool TakeApartMapped(SettingsContent* ContentPntr) {
+  const char* Bytes = static_cast<const char*>(ContentPntr->Mapping);
+  const uint64 Size = MessageSizeFromHeader(Bytes, ContentPntr->MappingSize);
+  uint32 What = 0;
+  std::vector<FlattenedField> Fields;
+  if (Size == 0 || Size > ContentPntr->MappingSize ||
+      LocateFlattenedFields(Bytes, size_t(Size), &What, &Fields) != B_OK)
+    return false;
+  BMessage& Rest = ContentPntr->Rest;
+  Rest.what = What;
+  for (const FlattenedField& Field : Fields) {
+    const std::string Name(Field.Name);
+    if (Name == kCommandListFieldName && Field.Type == B_MESSAGE_TYPE) {
+      ContentPntr->Archives = Field.Items;
+      continue;
+    }
+    for (std::string_view Item : Field.Items) {
+      if (Field.Type == B_MESSAGE_TYPE &&
+          BMessageReader(Item.data(), Item.size(), 1).Read(nullptr) != B_OK)
+        return false;
+      if (Rest.AddData(Name.c_str(), Field.Type, Item.data(), ssize_t(Item.size()),
+                       Field.FixedSize) != B_OK)
+        return false;
+    }
+  }
+  return ArchivesReadable(ContentPntr->Archives);
+}
+
+// Reads the whole message from the descriptor, the archives then lying in
+// Rest.
+status_t ReadWhole(int Fd, SettingsContent* ContentPntr) {
+  ContentPntr->Rest = BMessage();
+  ContentPntr->Archives.clear();
+  if (lseek(Fd, 0, SEEK_SET) != 0) return StatusFromErrno(errno);
+  status_t Status = ContentPntr->Rest.Unflatten(Fd);
+  if (Status != B_OK) return Status;
+  const void* Item = nullptr;
+  ssize_t ItemSize = 0;
+  for (int32 Index = 0; ContentPntr->Rest.FindData(kCommandListFieldName, B_MESSAGE_TYPE, Index,
+                                                   &Item, &ItemSize) == B_OK;
+       Index++)
+    ContentPntr->Archives.emplace_back(static_cast<const char*>(Item), size_t(ItemSize));
+  return B_OK;
+}
+
 // Reads the message of a file, which must be a plain file: a pipe or a
 // device in a Model folder would otherwise hold the load up or never end.
-status_t ReadMessageFile(const std::string& Path, BMessage* MessagePntr) {
+// A plain file is mapped and taken apart where it lies; what does not
+// take apart so is read whole, the reading that judges damaged bytes.
+status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPntr) {
   int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) return StatusFromErrno(errno);
   struct stat Info;
   status_t Status = B_OK;
-  if (fstat(Fd, &Info) != 0)
+  if (fstat(Fd, &Info) != 0) {
     Status = StatusFromErrno(errno);
-  else if (S_ISDIR(Info.st_mode))
+  } else if (S_ISDIR(Info.st_mode)) {
     Status = B_IS_A_DIRECTORY;
-  else if (!S_ISREG(Info.st_mode))
+  } else if (!S_ISREG(Info.st_mode)) {
     Status = B_BAD_TYPE;
-  else
-    Status = MessagePntr->Unflatten(Fd);
+  } else {
+    if (Info.st_size >= off_t(kHeaderSize)) {
+      ContentPntr->MappingSize = size_t(Info.st_size);
+      ContentPntr->Mapping =
+          mmap(nullptr, ContentPntr->MappingSize, PROT_READ, MAP_PRIVATE, Fd, 0);
+    }
+    if (ContentPntr->Mapping == MAP_FAILED || !TakeApartMapped(ContentPntr))
+      Status = ReadWhole(Fd, ContentPntr);
+  }
   close(Fd);
   return Status;
 }
@@ -42,36 +135,12 @@ status_t WriteAndSync(int Fd, const BMessage& Message) {
   return fsync(Fd) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
-// Every Command of the list, rebuilt and registered, ready to run; an
-// entry that does not rebuild into a Command is dropped.
-void LoadCommandList(KalvaneApp* AppPntr, const BMessage& Settings) {
-  type_code Type = 0;
-  int32 Count = 0;
-  if (Settings.GetInfo(kCommandListFieldName, &Type, &Count) != B_OK || Type != B_MESSAGE_TYPE)
-    Count = 0;
-  for (int32 Index = 0; Index < Count; Index++) {
-    BMessage Archive;
-    if (Settings.FindMessage(kCommandListFieldName, Index, &Archive) != B_OK) continue;
-    BArchivable* ObjectPntr = instantiate_object(&Archive);
-    Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
-    if (CommandPntr == nullptr) {
-      delete ObjectPntr;
-      continue;
-    }
-    if (!AppPntr->InternalAddCommandGuts(CommandPntr, nullptr, 0)) {
-      delete CommandPntr;  // refused, so still ours
-      continue;
-    }
-    CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
-  }
-  AppPntr->ChangeHappened(false);
-}
-
 status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool JustModels) {
   // 1. and 2. The whole message, which must be a settings message.
-  BMessage Settings;
-  status_t Status = ReadMessageFile(Path, &Settings);
+  SettingsContent Content;
+  status_t Status = ReadSettingsContent(Path, &Content);
   if (Status != B_OK) return Status;
+  const BMessage& Settings = Content.Rest;
   if (Settings.what != kSettingsWhatCode) return B_MISMATCHED_VALUES;
 
   if (!JustModels) {
@@ -85,7 +154,7 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
     if (Settings.FindInt64(kLogFileLimitFieldName, &LogFileLimit) == B_OK && LogFileLimit > 0)
       AppPntr->m_LogFileLimit = LogFileLimit;
     // 4. The Commands.
-    LoadCommandList(AppPntr, Settings);
+    LoadCommandList(AppPntr, Content.Archives);
   }
 
   // 5. The Models; those of a Model file count as built in.

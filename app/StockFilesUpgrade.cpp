@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/KalvaneApp.h"
@@ -61,7 +62,8 @@ void KalvaneApp::UpgradeStockFiles() {
             m_SettingsDirectoryPath.c_str(), Changed);
 
   for (const auto& [Name, CommandPntr] : m_CommandMap) {
-    if (!CommandPntr->HasOwnStockPaths()) continue;
+    // Only the two characters that older versions kept tell the names apart.
+    if (strpbrk(Name, "`\\") == nullptr || !CommandPntr->HasOwnStockPaths()) continue;
     std::string Older = SanitisedCommandName(Name, kOlderFileNameUnsafeCharacters);
     std::string Present = SanitisedCommandName(Name);
     if (Older == Present) continue;

@@ -10,6 +10,7 @@
 
 #include "app/KalvaneApp.h"
 #include "app/TemporaryFolder.h"
+#include "model/RebuildNotes.h"
 #include "storage/Path.h"
 
 Command::Command(const char* NewName) : BaseChangeScriptable(NewName) {}
@@ -44,7 +45,7 @@ void Command::InternalAddField(Field* FieldPntr) {
     delete OldFieldPntr;
   }
   m_FieldMap[FieldPntr->Name()] = FieldPntr;
-  FieldPntr->AddToLooper(g_App);
+  if (!NotingRebuilds::Active()) FieldPntr->AddToLooper(g_App);
   FieldPntr->SetOwnerCommand(this);
 }
 

@@ -71,6 +71,8 @@ class Command : public BaseChangeScriptable {
 
   // --- Fields -------------------------------------------------------------
   // Defined in model/Command.cpp.
+  // While rebuilding off the loop thread (see RebuildNotes.h) the Field
+  // joins no looper; whoever registers the Command adds it later.
   void InternalAddField(Field* FieldPntr);
   void InternalRemoveField(Field* FieldPntr);
   bool DoesNamedFieldExist(const char* FieldNamePntr) const;
@@ -96,7 +98,11 @@ class Command : public BaseChangeScriptable {
   // Defined in model/CommandRelations.cpp.
   void ParseTriggerString();
   void AncestryReset();
-  void AncestryUpdateParent();
+  // The registered Command this one's Trigger names, or null; it only
+  // reads the registry, so several threads may ask at once. Then the link
+  // to it, in its children after those linked before.
+  Command* FindTriggerParent() const;
+  void AncestryUpdateParent(Command* TriggerParentPntr);
   bool AncestryUpdateAncestry(int MaximumDepth);
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/Command.h"
+#include "model/RebuildNotes.h"
 
 namespace {
 [[maybe_unused]] const bool g_CommandFactoryRegistered =
@@ -13,12 +14,13 @@ namespace {
 
 // How many Commands are being rebuilt inside one another through
 // "ChildList"; deeper children than the message format can nest are skipped.
+// Each thread rebuilds its own archives.
 constexpr int kMaxChildListDepth = 64;
-int g_RebuildDepth = 0;
+thread_local int t_RebuildDepth = 0;
 
 struct RebuildDepthScope {
-  RebuildDepthScope() { g_RebuildDepth++; }
-  ~RebuildDepthScope() { g_RebuildDepth--; }
+  RebuildDepthScope() { t_RebuildDepth++; }
+  ~RebuildDepthScope() { t_RebuildDepth--; }
 };
 
 const char* const kDisabledPrefix = "@Disabled";
@@ -57,7 +59,9 @@ void Command::TakeDisabledPrefixFromTrigger() {
 
 BArchivable* Command::Instantiate(BMessage* ArchiveMessagePntr) {
   if (!validate_instantiation(ArchiveMessagePntr, "Command")) return nullptr;
-  return new Command(ArchiveMessagePntr);
+  Command* CommandPntr = new Command(ArchiveMessagePntr);
+  NotingRebuilds::Note(*CommandPntr);
+  return CommandPntr;
 }
 
 Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMessagePntr) {
@@ -78,7 +82,7 @@ Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMes
 
   ForEachArchivedObject<Field>(ArchiveMessagePntr, "FieldList",
                                [this](Field* FieldPntr) { InternalAddField(FieldPntr); });
-  if (g_RebuildDepth > kMaxChildListDepth) return;
+  if (t_RebuildDepth > kMaxChildListDepth) return;
   ForEachArchivedObject<Command>(ArchiveMessagePntr, "ChildList", [this](Command* ChildPntr) {
     // Only subsidiary children are archived inside their parent, and only
     // those are destroyed with it; any other entry is not ours to keep.

@@ -26,10 +26,13 @@ void Command::AncestryReset() {
   m_CommandChildren.clear();
 }
 
-void Command::AncestryUpdateParent() {
-  m_CommandParent = nullptr;
-  if (m_TriggerType == TRG_NAMED_COMMAND && g_App != nullptr)
-    m_CommandParent = g_App->InternalFindCommand(m_Trigger.c_str());
+Command* Command::FindTriggerParent() const {
+  if (m_TriggerType != TRG_NAMED_COMMAND || g_App == nullptr) return nullptr;
+  return g_App->InternalFindCommand(m_Trigger.c_str());
+}
+
+void Command::AncestryUpdateParent(Command* TriggerParentPntr) {
+  m_CommandParent = TriggerParentPntr;
   if (m_CommandParent != nullptr) m_CommandParent->m_CommandChildren.push_back(this);
 }
 

@@ -3,6 +3,7 @@
 #include "model/Field.h"
 
 #include "model/Command.h"
+#include "model/RebuildNotes.h"
 
 namespace {
 [[maybe_unused]] const bool g_FieldFactoryRegistered =
@@ -24,7 +25,9 @@ Field::~Field() = default;
 
 BArchivable* Field::Instantiate(BMessage* ArchiveMessagePntr) {
   if (!validate_instantiation(ArchiveMessagePntr, "Field")) return nullptr;
-  return new Field(ArchiveMessagePntr);
+  Field* FieldPntr = new Field(ArchiveMessagePntr);
+  NotingRebuilds::Note(*FieldPntr);
+  return FieldPntr;
 }
 
 status_t Field::Archive(BMessage* ArchiveMessagePntr, bool Deep) const {

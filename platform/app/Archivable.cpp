@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
 
 namespace {
 
-std::mutex g_FactoriesMutex;
+// Registered at start-up; read by every thread that rebuilds objects.
+std::shared_mutex g_FactoriesMutex;
 
 std::map<std::string, instantiation_func>& Factories() {
   static std::map<std::string, instantiation_func> factories;
@@ -46,7 +48,7 @@ status_t BArchivable::Archive(BMessage* into, bool) const {
 
 bool register_instantiation_func(const char* className, instantiation_func func) {
   if (className == nullptr || func == nullptr) return false;
-  std::lock_guard<std::mutex> guard(g_FactoriesMutex);
+  std::unique_lock guard(g_FactoriesMutex);
   Factories()[className] = func;
   return true;
 }
@@ -62,7 +64,7 @@ BArchivable* instantiate_object(BMessage* archive) {
     if (archive->FindString("class", i, &name) != B_OK) continue;
     instantiation_func func = nullptr;
     {
-      std::lock_guard<std::mutex> guard(g_FactoriesMutex);
+      std::shared_lock guard(g_FactoriesMutex);
       auto found = Factories().find(name);
       if (found != Factories().end()) func = found->second;
     }

@@ -38,6 +38,10 @@ class BHandler : public BArchivable {
   // A number that names this handler for as long as the process lives;
   // never reused, so a stale one finds nothing.
   int32 Token() const { return m_Token; }
+  // For a handler built off the loop thread while no other thread builds
+  // handlers: takes the token that building them one by one would have
+  // given it, one that those built alongside it took.
+  void SetToken(int32 token) { m_Token = token; }
 
  private:
   friend class BLooper;

@@ -1,0 +1,36 @@
+// Rebuilding Commands from archives on a thread other than the loop's, as
+// the settings load does with many archives side by side. Such a thread
+// notes the serial and handler token that each object it rebuilds takes,
+// and the Fields it adds to a Command join no looper; the loop thread
+// later gives each object the serial and token a one-by-one load would
+// have given it, and adds the Fields to the looper.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/SupportDefs.h"
+
+class BaseChangeScriptable;
+
+// What the objects rebuilt from one archive took, whether they were kept
+// or destroyed since: their serials in no particular order, and the
+// smallest token.
+struct RebuildNotes {
+  std::vector<int32> Serials;
+  int32 FirstToken = INT32_MAX;
+};
+
+// While one lives, the objects its thread rebuilds are noted in *NotesPntr.
+class NotingRebuilds {
+ public:
+  explicit NotingRebuilds(RebuildNotes* NotesPntr);
+  ~NotingRebuilds();
+  NotingRebuilds(const NotingRebuilds&) = delete;
+  NotingRebuilds& operator=(const NotingRebuilds&) = delete;
+
+  // Whether this thread is rebuilding off the loop thread.
+  static bool Active();
+  // Called by the archive factories with each object they construct.
+  static void Note(const BaseChangeScriptable& Rebuilt);
+};

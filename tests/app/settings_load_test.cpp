@@ -1,0 +1,202 @@
+// Loading a settings file of many Commands: the archives are rebuilt on
+// several threads, yet the outcome is a one-by-one load's, and a file
+// damaged anywhere is judged as reading the whole message judges it.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/CommandListLoad.h"
+#include "app/settings_sandbox.h"
+
+namespace {
+
+// A Command with Fields, archived with its subsidiary children when it
+// has them.
+BMessage ArchiveOf(const Command& Archived) {
+  BMessage Archive(B_ARCHIVED_OBJECT);
+  EXPECT_EQ(Archived.Archive(&Archive, true), B_OK);
+  return Archive;
+}
+
+Command* NewCommand(const std::string& Name, const char* Trigger, int FieldCount) {
+  Command* CommandPntr = new Command(Name.c_str());
+  CommandPntr->m_Template = "echo Value";
+  CommandPntr->m_Trigger = Trigger;
+  for (int Index = 0; Index < FieldCount; Index++) {
+    Field* FieldPntr = new Field(("Value " + std::to_string(Index)).c_str());
+    FieldPntr->m_Value = Name;
+    CommandPntr->InternalAddField(FieldPntr);
+  }
+  return CommandPntr;
+}
+
+// Archives of every kind a load meets, Count of them in all: plain
+// Commands, one with a subsidiary child inside, a later one taking an
+// earlier one's name, an object of another class, a Field list holding a
+// Command and a Field twice, and an entry that rebuilds into nothing.
+std::vector<BMessage> VariedArchives(int Count) {
+  std::vector<BMessage> Archives;
+  for (int Index = 0; int(Archives.size()) < Count; Index++) {
+    const std::string Name = "Command " + std::to_string(Index);
+    std::unique_ptr<Command> Made(NewCommand(Name, Index % 3 == 0 ? "* * * * *" : "", Index % 4));
+    switch (Index % 7) {
+      case 1: {
+        Command* Child = NewCommand(Name + ".001", "", 1);
+        Child->m_Subsidiary = true;
+        Made->m_CommandChildren.push_back(Child);
+        break;
+      }
+      case 2:
+        Made->SetName(("Command " + std::to_string(Index - 2)).c_str());
+        break;
+      case 3: {
+        BMessage Archive = ArchiveOf(*Made);
+        BMessage Inner = ArchiveOf(*std::unique_ptr<Command>(NewCommand("Inner", "", 1)));
+        Archive.AddMessage("FieldList", &Inner);
+        BMessage Twice;
+        Archive.FindMessage("FieldList", 0, &Twice);
+        Archive.AddMessage("FieldList", &Twice);
+        Archives.push_back(Archive);
+        continue;
+      }
+      case 4: {
+        Field Stray("Stray");
+        BMessage Archive(B_ARCHIVED_OBJECT);
+        Stray.Archive(&Archive, true);
+        Archives.push_back(Archive);
+        continue;
+      }
+      case 5:
+        Archives.push_back(BMessage(B_ARCHIVED_OBJECT));
+        continue;
+    }
+    Archives.push_back(ArchiveOf(*Made));
+  }
+  return Archives;
+}
+
+// What a load left, relative to the serial and token that were next when
+// it began, the application's serial last.
+std::vector<std::string> Outcome(const KalvaneApp& App, int32 FirstSerial, int32 FirstToken) {
+  std::vector<std::string> Lines;
+  auto Line = [&](const BaseChangeScriptable& Object) {
+    Lines.push_back(std::string(Object.Name()) + " serial " +
+                    std::to_string(Object.GetSerial() - FirstSerial) + " token " +
+                    std::to_string(Object.Token() - FirstToken) +
+                    (Object.Looper() == &App ? "" : " outside the looper"));
+  };
+  for (auto& [Name, CommandPntr] : App.m_CommandMap) {
+    Line(*CommandPntr);
+    Lines.back() += " state " + std::to_string(CommandPntr->m_CommandState);
+    for (auto& [FieldName, FieldPntr] : CommandPntr->m_FieldMap) Line(*FieldPntr);
+  }
+  Lines.push_back("application serial " + std::to_string(App.m_ChangeSerial - FirstSerial));
+  return Lines;
+}
+
+class SettingsLoad : public SettingsSandbox {
+ protected:
+  // Runs Load on the application with the archives' bytes and returns its
+  // outcome.
+  template <typename LoadFunction>
+  std::vector<std::string> LoadWith(const std::vector<BMessage>& Archives, LoadFunction Load) {
+    m_App->DeleteAllCommands();
+    std::vector<std::string> Bytes;
+    for (const BMessage& Archive : Archives) Bytes.push_back(FlattenToString(Archive));
+    std::vector<std::string_view> Views(Bytes.begin(), Bytes.end());
+    const int32 FirstSerial = GetNextSerialNumber() + 1;
+    const int32 FirstToken = BHandler().Token() + 1;
+    Load(Views);
+    m_App->RecalculateAncestry();
+    return Outcome(*m_App, FirstSerial, FirstToken);
+  }
+
+  // The settings file holding the archives, as a save writes it.
+  std::string SettingsBytes(const std::vector<BMessage>& Archives) {
+    BMessage Settings(kSettingsWhatCode);
+    Settings.AddString(kTemporaryDirectoryFieldName, "");
+    for (const BMessage& Archive : Archives) Settings.AddMessage(kCommandListFieldName, &Archive);
+    return FlattenToString(Settings);
+  }
+};
+
+TEST_F(SettingsLoad, ManyArchivesRebuiltSideBySideEndAsOneByOne) {
+  // Enough archives for several threads, and few enough for one.
+  for (int Count : {9000, 40}) {
+    SCOPED_TRACE(Count);
+    const std::vector<BMessage> Archives = VariedArchives(Count);
+    std::vector<std::string> OneByOne =
+        LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
+          for (std::string_view Bytes : Views) {
+            BMessage Archive;
+            ASSERT_EQ(Archive.Unflatten(Bytes.data(), Bytes.size()), B_OK);
+            BArchivable* ObjectPntr = instantiate_object(&Archive);
+            Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
+            if (CommandPntr == nullptr) {
+              delete ObjectPntr;
+              continue;
+            }
+            ASSERT_TRUE(m_App->InternalAddCommandGuts(CommandPntr, nullptr, 0));
+            CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
+          }
+          m_App->ChangeHappened(false);
+        });
+    std::vector<std::string> Loaded =
+        LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
+          LoadCommandList(m_App.get(), Views);
+        });
+    EXPECT_GT(OneByOne.size(), size_t(Count) / 2);
+    EXPECT_EQ(Loaded, OneByOne);
+  }
+}
+
+// The status of a load of the bytes as reading the whole message gives it.
+status_t StatusOfWholeRead(const std::string& Bytes) {
+  BMessage Message;
+  status_t Status = Message.Unflatten(Bytes.data(), Bytes.size());
+  if (Status != B_OK) return Status;
+  return Message.what == kSettingsWhatCode ? B_OK : B_MISMATCHED_VALUES;
+}
+
+TEST_F(SettingsLoad, DamagedFileIsJudgedAsReadingItWholeJudgesIt) {
+  const std::string Small = SettingsBytes(VariedArchives(6));
+  std::string Large = SettingsBytes(VariedArchives(6000));
+  // One archive in the middle of the large file no longer reads: the
+  // name of its first field loses its NUL.
+  const size_t Damaged = Large.find("class", Large.size() / 2);
+  ASSERT_NE(Damaged, std::string::npos);
+  Large[Damaged + 5] = 'X';
+  struct Case {
+    std::string Name, Bytes;
+    status_t Expected;
+  };
+  std::vector<Case> Cases = {
+      {"large, damaged in the middle", Large, B_BAD_DATA},
+      {"cut short", Small.substr(0, Small.size() - 3), B_BAD_DATA},
+      {"with bytes after the message, which are not read", Small + "trailing", B_OK},
+      {"empty", "", B_BAD_DATA},
+  };
+  // And every byte of the small file changed in turn.
+  for (size_t At = 0; At < Small.size(); At++) {
+    std::string Changed = Small;
+    Changed[At] = char(Changed[At] ^ 0x5A);
+    Cases.push_back({"byte " + std::to_string(At) + " changed", Changed, StatusOfWholeRead(Changed)});
+  }
+  ASSERT_EQ(m_App->LoadSaveSettings(true), B_OK);
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.Name);
+    WriteFile(SettingsPath(), Each.Bytes);
+    const int32 Before = GetNextSerialNumber();
+    const status_t Status = m_App->LoadSaveSettings(true);
+    ASSERT_EQ(Status, Each.Expected);
+    if (Status != B_OK) {
+      EXPECT_TRUE(m_App->m_CommandMap.empty());
+      // Nothing was rebuilt: a failed load takes no serial.
+      EXPECT_EQ(GetNextSerialNumber() - Before, 1);
+    }
+  }
+}
+
+}  // namespace

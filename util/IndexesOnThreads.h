@@ -1,0 +1,32 @@
+// Work spread over threads: every index of a range, each taken once.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+// How many threads a job of Count pieces is worth, each taking at least
+// PerThread of them: 1 for a small job, at most the processors there are.
+inline unsigned ThreadsFor(size_t Count, size_t PerThread) {
+  size_t Wanted = std::max<size_t>(1, Count / std::max<size_t>(1, PerThread));
+  return unsigned(std::min<size_t>(Wanted, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// Calls Work(Index) once for every Index below Count, on Threads threads
+// of which the calling thread is one; each takes the next block of
+// indexes until none is left. Returns when every call has returned.
+template <typename WorkFunction>
+void ForEachIndexOnThreads(size_t Count, unsigned Threads, WorkFunction Work) {
+  constexpr size_t kBlock = 64;
+  std::atomic<size_t> Next{0};
+  auto TakeBlocks = [&] {
+    for (size_t First = Next.fetch_add(kBlock); First < Count; First = Next.fetch_add(kBlock))
+      for (size_t Index = First; Index < std::min(Count, First + kBlock); Index++) Work(Index);
+  };
+  std::vector<std::thread> Helpers;
+  for (unsigned Helper = 1; Helper < Threads; Helper++) Helpers.emplace_back(TakeBlocks);
+  TakeBlocks();
+  for (std::thread& Helper : Helpers) Helper.join();
+}
