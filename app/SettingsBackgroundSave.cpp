@@ -5,8 +5,8 @@
 // serving requests. The pulse reaps it. A change made meanwhile keeps
 // g_SettingsNeedSaving set and is saved by a later pulse. The fork copies
 // the page tables of the whole heap, so a library this large keeps its heap
-// in huge pages: a pass begins when the heap has grown, and after each save,
-// whose child made the loop's writes split some of them.
+// in huge pages: a pulse begins a pass when the heap has grown, and so does
+// the end of each save, whose child made the loop's writes split some.
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -43,7 +43,6 @@ void KalvaneApp::SaveSettingsAtPulse() {
     m_LastPulseSaveFailed = LoadSaveSettings(false) != B_OK;
     return;
   }
-  m_HeapHugePages.StartPass(false);
   std::string Path;
   if (PrepareSettingsSave(&Path) != B_OK) {
     m_LastPulseSaveFailed = true;

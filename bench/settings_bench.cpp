@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include <string>
 
@@ -100,6 +101,11 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 void BackgroundSave(benchmark::State& State, bool LoopShare) {
   UseLibrary(State.range(0));
   g_BenchApp->m_LeastCommandsForBackgroundSave = 0;
+  // As the pulses after a load do, before any save: the heap goes into
+  // huge pages.
+  g_BenchApp->ReapBackgroundSave(false);
+  while (g_BenchApp->m_HeapHugePages.Busy())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (auto _ : State) {
     auto Start = std::chrono::steady_clock::now();
     g_BenchApp->SaveSettingsAtPulse();
