@@ -41,11 +41,14 @@ bool HugePagesOffered() {
 TEST(HeapHugePages, GrownHeapEndsUpInHugePagesWithItsContents) {
   if (!HugePagesOffered() || HugePageKilobytes() < 0) GTEST_SKIP() << "no huge pages here";
   // 32 MB in small blocks, as a library's objects lie in the heap.
+  char* HeapEnd = static_cast<char*>(sbrk(0));
   std::vector<std::unique_ptr<char[]>> Blocks;
   for (int Index = 0; Index < 256 * 1024; Index++) {
     Blocks.emplace_back(new char[128]);
     std::memset(Blocks.back().get(), Index & 0x7f, 128);
   }
+  if (static_cast<char*>(sbrk(0)) - HeapEnd < 16 * 1024 * 1024)
+    GTEST_SKIP() << "this allocator keeps its blocks outside the heap";
   long Before = HugePageKilobytes();
   HeapHugePages Heap;
   Heap.StartPass(false);
