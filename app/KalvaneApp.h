@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/HeapHugePages.h"
 #include "app/HeldRequests.h"
 #include "app/Message.h"
 #include "app/RunningGroups.h"
@@ -196,6 +197,8 @@ class KalvaneApp : public BApplication {
     bool SavedSinceLoad;
   };
   SaveChildReport* m_SaveChildReportPntr = nullptr;
+  // Large libraries keep the heap in huge pages, for a quick fork.
+  HeapHugePages m_HeapHugePages;
   std::string m_UserSpecifiedTemporaryDirectory;
   int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;

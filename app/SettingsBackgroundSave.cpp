@@ -3,7 +3,10 @@
 // ".new" file from that copy, puts it in place (a rename over a large file
 // frees its blocks, which takes long too) and ends, while the loop goes on
 // serving requests. The pulse reaps it. A change made meanwhile keeps
-// g_SettingsNeedSaving set and is saved by a later pulse.
+// g_SettingsNeedSaving set and is saved by a later pulse. The fork copies
+// the page tables of the whole heap, so a library this large keeps its heap
+// in huge pages: a pulse begins a pass when the heap has grown, and so does
+// the end of each save, whose child made the loop's writes split some.
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -68,7 +71,11 @@ void KalvaneApp::SaveSettingsAtPulse() {
 }
 
 void KalvaneApp::ReapBackgroundSave(bool Kill) {
-  if (m_SaveChildPid <= 0) return;
+  bool Large = m_CommandMap.size() >= m_LeastCommandsForBackgroundSave;
+  if (m_SaveChildPid <= 0) {
+    if (Large && !Kill) m_HeapHugePages.StartPass(false);
+    return;
+  }
   if (Kill) kill(m_SaveChildPid, SIGKILL);
   int WaitStatus = 0;
   pid_t Result;
@@ -76,6 +83,7 @@ void KalvaneApp::ReapBackgroundSave(bool Kill) {
   while (Result < 0 && errno == EINTR);
   if (Result == 0) return;  // still saving
   m_SaveChildPid = -1;
+  if (Large && !Kill) m_HeapHugePages.StartPass(true);
   // A child that was killed, or reaped by someone else before it had
   // finished, has left the report as it was at the fork; one killed after
   // it kept the backup has said so.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include <string>
 
@@ -100,6 +101,11 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 void BackgroundSave(benchmark::State& State, bool LoopShare) {
   UseLibrary(State.range(0));
   g_BenchApp->m_LeastCommandsForBackgroundSave = 0;
+  // As the pulses after a load do, before any save: the heap goes into
+  // huge pages.
+  g_BenchApp->ReapBackgroundSave(false);
+  while (g_BenchApp->m_HeapHugePages.Busy())
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (auto _ : State) {
     auto Start = std::chrono::steady_clock::now();
     g_BenchApp->SaveSettingsAtPulse();
@@ -115,8 +121,23 @@ void BackgroundSave(benchmark::State& State, bool LoopShare) {
 }
 void BM_BackgroundSaveLoopShare(benchmark::State& State) { BackgroundSave(State, true); }
 void BM_BackgroundSaveWhole(benchmark::State& State) { BackgroundSave(State, false); }
-BENCHMARK(BM_BackgroundSaveLoopShare)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackgroundSaveWhole)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count of saves: each takes the whole save's time whatever share
+// is measured, and a short share would otherwise ask for hundreds.
+constexpr int kBackgroundSaves = 12;
+BENCHMARK(BM_BackgroundSaveLoopShare)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(kBackgroundSaves)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundSaveWhole)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(kBackgroundSaves)
+    ->Unit(benchmark::kMillisecond);
+std::string BackgroundSaveName(const char* Share) {
+  return std::string("BM_BackgroundSave") + Share + "/100000/iterations:" +
+         std::to_string(kBackgroundSaves) + "/manual_time";
+}
 
 // The same bytes written to a new file, synced, and renamed into place.
 void BM_WriteBaseline(benchmark::State& State) {
@@ -181,13 +202,13 @@ int main(int argc, char** argv) {
                      Results.Seconds("BM_UnflattenShare/10000"),
                      Results.Seconds("BM_SettingsLoad/10000"), 0);
     PrintTimeBoundFigure("Loop held by a pulse save, 100,000 Commands (the fork and the reap)",
-                         Results.Seconds("BM_BackgroundSaveLoopShare/100000/manual_time"),
+                         Results.Seconds(BackgroundSaveName("LoopShare")),
                          Results.Seconds("BM_WriteBaseline/100000"), 0.020);
     PrintTimeBoundFigure("  the same save in the loop, 100,000 Commands",
                          Results.Seconds("BM_SettingsSave/100000"),
                          Results.Seconds("BM_WriteBaseline/100000"), 0.020);
     PrintRatioFigure("Pulse save as a whole, 100,000 Commands vs writing+syncing the bytes",
-                     Results.Seconds("BM_BackgroundSaveWhole/100000/manual_time"),
+                     Results.Seconds(BackgroundSaveName("Whole")),
                      Results.Seconds("BM_WriteBaseline/100000"), 2);
     PrintRatioFigure("Settings load, 100,000 Commands vs reading the file",
                      Results.Seconds("BM_SettingsLoad/100000"),

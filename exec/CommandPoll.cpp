@@ -53,12 +53,14 @@ void Command::StopReadingOutput() {
     g_App->UnwatchDescriptor(m_PipeStdOutFromChild[0]);
 }
 
-// Moves a chunk of output into the log (the loop reads the rest as it
-// comes); once the output has ended, collects the shell's status.
+// Once the output has ended, collects the shell's status. The loop reads
+// the output as it comes, until its end; only without the loop's reading
+// does the poll move a chunk into the log itself.
 static void PollRunning(Command& Running) {
   Running.KillIfGraceEnded();
   int& ReadEnd = Running.m_PipeStdOutFromChild[0];
   if (ReadEnd != -1) {
+    if (g_App != nullptr && g_App->IsWatching(ReadEnd)) return;
     if (OutputMayFollow(ReadOutputChunk(Running))) return;
     Running.StopReadingOutput();
     close(ReadEnd);

@@ -286,6 +286,13 @@ void BApplication::WatchDescriptor(int fd, std::function<void()> onReadable) {
   if (fd >= 0) m_Impl->watched.push_back(Impl::Watched{fd, std::move(onReadable)});
 }
 
+bool BApplication::IsWatching(int fd) const {
+  if (!IsLoopRunning()) return false;
+  const std::vector<Impl::Watched>& watched = m_Impl->watched;
+  return std::any_of(watched.begin(), watched.end(),
+                     [fd](const Impl::Watched& entry) { return entry.fd == fd; });
+}
+
 void BApplication::UnwatchDescriptor(int fd) {
   for (Impl::Watched& watched : m_Impl->watched)
     if (watched.fd == fd) watched.fd = -1;

@@ -43,6 +43,8 @@ class BApplication : public BLooper {
   // the loop.
   void WatchDescriptor(int fd, std::function<void()> onReadable);
   void UnwatchDescriptor(int fd);
+  // Whether the running loop calls a hook for fd when it is readable.
+  bool IsWatching(int fd) const;
 
   static BResources* AppResources();
 

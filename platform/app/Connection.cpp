@@ -15,6 +15,12 @@ namespace {
 
 // A reply that nobody sent (B_NO_REPLY) must be taken within this time.
 constexpr bigtime_t kNoReplyTimeout = 5000000;
+// Buffers up to this size are kept for the next request or reply.
+constexpr size_t kKeptBufferSize = 65536;
+
+void ReleaseIfLarge(std::string* buffer) {
+  if (buffer->capacity() > kKeptBufferSize) std::string().swap(*buffer);
+}
 
 // The reply address of one request: its reply goes back on the connection
 // it came from. If the request is destroyed unanswered, the client hears
@@ -112,9 +118,8 @@ void Connection::ReadRequests() {
 
 void Connection::TakeFrames() {
   if (m_RequestInFlight || m_CloseWhenWritten || IsClosed()) return;
-  std::string body;
   uint32 declared = 0;
-  switch (m_Reader.Next(&body, &declared)) {
+  switch (m_Reader.Next(&m_Body, &declared)) {
     case FrameReader::kNeedMore:
       return;
     case FrameReader::kTooLarge:
@@ -126,7 +131,8 @@ void Connection::TakeFrames() {
       break;
   }
   auto request = std::make_unique<BMessage>();
-  status_t status = request->Unflatten(body.data(), body.size());
+  status_t status = request->Unflatten(m_Body.data(), m_Body.size());
+  ReleaseIfLarge(&m_Body);
   if (status != B_OK) {
     RefuseFrame(status, "The request could not be read as a message: " + StatusText(status));
     return;
@@ -143,15 +149,15 @@ void Connection::RefuseFrame(status_t error, const std::string& text) {
 
 status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   if (IsClosed()) return B_BUSTED_PIPE;
-  std::string frame;
-  status_t status = make_frame(reply, &frame);
+  status_t status = make_frame(reply, &m_Frame);
   if (status != B_OK) {
     // The reply itself cannot travel; say so instead of leaving the
     // client waiting.
     std::string text = "The reply could not be sent: " + StatusText(status);
-    if (make_frame(not_understood_reply(status, text.c_str()), &frame) != B_OK) return status;
+    if (make_frame(not_understood_reply(status, text.c_str()), &m_Frame) != B_OK) return status;
   }
-  m_Output += frame;
+  m_Output += m_Frame;
+  ReleaseIfLarge(&m_Frame);
   m_Deadline = std::min(m_Deadline, deadline_after(timeout));
   WritePending();
   return status;

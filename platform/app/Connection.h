@@ -47,6 +47,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int m_Fd;
   BLooper* m_Looper;
   FrameReader m_Reader;
+  // The last request's body and the last reply's frame: kept, so that
+  // their buffers serve the next ones.
+  std::string m_Body;
+  std::string m_Frame;
   std::string m_Output;
   bigtime_t m_Deadline = B_INFINITE_TIMEOUT;
   bigtime_t m_LastHeardFrom;

@@ -49,16 +49,16 @@ status_t ReceiveExactly(int fd, std::string* out, size_t size, bigtime_t deadlin
 
 }  // namespace
 
+// The message is flattened in place behind its header, so a frame string
+// kept from one reply to the next needs no allocation.
 status_t make_frame(const BMessage& message, std::string* frame) {
-  std::string body;
-  status_t status = message.Flatten(&body);
-  if (status != B_OK) return status;
-  if (body.size() > kMaxFrameSize) return B_BUFFER_OVERFLOW;
-  uint32 size = static_cast<uint32>(body.size());
-  frame->clear();
-  for (int i = 0; i < 4; ++i) frame->push_back(static_cast<char>(size >> (8 * i)));
-  frame->append(body);
-  return B_OK;
+  ssize_t needed = message.FlattenedSize();
+  if (needed < 0) return status_t(needed);
+  if (size_t(needed) > kMaxFrameSize) return B_BUFFER_OVERFLOW;
+  uint32 size = static_cast<uint32>(needed);
+  frame->resize(kFrameHeaderSize + size);
+  for (uint32 i = 0; i < kFrameHeaderSize; ++i) (*frame)[i] = static_cast<char>(size >> (8 * i));
+  return message.Flatten(frame->data() + kFrameHeaderSize, needed);
 }
 
 FrameReader::Result FrameReader::Next(std::string* body, uint32* declaredSize) {

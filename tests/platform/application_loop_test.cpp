@@ -50,7 +50,8 @@ TEST_F(ApplicationLoop, RequestsFromAnotherThreadAreServedByTheLoop) {
 
 // A watched pipe is read as it fills, a bounded chunk per call, with no
 // pulse to drive it; the hook that unwatches at the end is not called again
-// although the pipe stays readable.
+// although the pipe stays readable. The pipe counts as watched only while
+// the loop runs and calls its hook.
 TEST_F(ApplicationLoop, WatchedDescriptorIsReadWhenReadable) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
@@ -58,18 +59,21 @@ TEST_F(ApplicationLoop, WatchedDescriptorIsReadWhenReadable) {
   ASSERT_EQ(app.InitCheck(), B_OK);
   std::mutex mutex;
   std::string got;
-  int calls = 0, ends_seen = 0;
+  int calls = 0, ends_seen = 0, watched_in_hook = 0, watched_after_end = 0;
   app.WatchDescriptor(ends[0], [&] {
     char chunk[4];
     ssize_t count = read(ends[0], chunk, sizeof chunk);
     std::lock_guard<std::mutex> guard(mutex);
     ++calls;
+    watched_in_hook += app.IsWatching(ends[0]);
     if (count > 0) got.append(chunk, size_t(count));
     if (count == 0) {
       ++ends_seen;
       app.UnwatchDescriptor(ends[0]);
+      watched_after_end += app.IsWatching(ends[0]);
     }
   });
+  EXPECT_FALSE(app.IsWatching(ends[0]));  // no loop reads it yet
   std::thread loop([&] { app.Run(); });
   auto locked = [&](auto read) {
     std::lock_guard<std::mutex> guard(mutex);
@@ -85,6 +89,8 @@ TEST_F(ApplicationLoop, WatchedDescriptorIsReadWhenReadable) {
   for (int round = 0; round < 3; ++round) Request(&app, request);
   EXPECT_EQ(locked([&] { return calls; }), calls_at_end);
   EXPECT_GE(calls_at_end, 4);  // three reads of 4 bytes at least, and the end
+  EXPECT_EQ(locked([&] { return watched_in_hook; }), calls_at_end);
+  EXPECT_EQ(locked([&] { return watched_after_end; }), 0);
   app.Quit();
   loop.join();
   close(ends[0]);

@@ -115,6 +115,24 @@ TEST_F(TransportSocket, AnswersRequestsInTurnOnOneConnection) {
   close(fd);
 }
 
+// A connection keeps its request and reply buffers from one exchange to
+// the next: large and small ones in turn carry exactly their own bytes.
+TEST_F(TransportSocket, LargeAndSmallExchangesInTurnKeepTheirBytes) {
+  int fd = Connect(Path());
+  ASSERT_GE(fd, 0);
+  for (const std::string& greeting : {std::string(100000, 'x'), std::string("hi"),
+                                      std::string(1000, 'y'), std::string("")}) {
+    BMessage set(B_SET_PROPERTY);
+    set.AddSpecifier("Greeting");
+    set.AddString("data", greeting.c_str());
+    SendMessage(fd, set);
+    EXPECT_EQ(Receive(fd).what, B_REPLY);
+    SendMessage(fd, GetGreeting());
+    EXPECT_EQ(Receive(fd).GetString("result", "(none)"), greeting);
+  }
+  close(fd);
+}
+
 TEST_F(TransportSocket, BadFramesAreAnsweredAndClosed) {
   struct Case {
     const char* label;

@@ -1,0 +1,31 @@
+// The main heap kept in 2 MB pages, so that forking the process (the
+// background save) copies one page-table entry per 2 MB instead of 512. A
+// pass advises the heap's whole 2 MB blocks for huge pages and collapses
+// them into such pages, in a thread of its own: collapsing copies the
+// memory, which takes a second or so for a heap of some hundred MB, while
+// a pass over blocks already collapsed takes milliseconds. Writes while a
+// child shares the pages split some blocks again; the next pass mends them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class HeapHugePages {
+ public:
+  ~HeapHugePages();
+
+  // Starts a pass unless one is still going: when the heap has grown by a
+  // block since the last pass began, or always with EvenIfNotGrown.
+  void StartPass(bool EvenIfNotGrown);
+  // Whether a pass is going.
+  bool Busy() const { return m_Busy; }
+
+ private:
+  static void Pass(std::atomic<bool>* BusyPntr, std::atomic<bool>* StopPntr);
+
+  std::thread m_Thread;
+  uintptr_t m_TopAtLastPass = 0;  // the end of the heap when the last pass began
+  std::atomic<bool> m_Busy{false};
+  std::atomic<bool> m_Stop{false};  // the owner is going away: the pass ends early
+};
