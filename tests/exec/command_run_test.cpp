@@ -76,8 +76,10 @@ TEST_F(CommandRunTest, ReportedStatusIsTheExitCodeOr128PlusTheSignal) {
 
 TEST_F(CommandRunTest, ShellGetsDevNullThePipeItsOwnGroupAndTheEnvironment) {
   setenv("KALVANE_EXEC_PROBE", "probe value", 1);
+  // No pipeline for the listing: while the shell starts one, it holds the
+  // pipe's two ends itself.
   Command* Probe = Add("Probe",
-                       "ls /proc/$$/fd | tr '\\n' ' '; echo; "
+                       "ls -m /proc/$$/fd; "
                        "readlink /proc/$$/fd/0; "
                        "test \"$(readlink /proc/$$/fd/1)\" = \"$(readlink /proc/$$/fd/2)\" && "
                        "echo same pipe; "
@@ -87,7 +89,7 @@ TEST_F(CommandRunTest, ShellGetsDevNullThePipeItsOwnGroupAndTheEnvironment) {
   ASSERT_EQ(Start(Probe), B_OK) << m_ErrorText;
   unsetenv("KALVANE_EXEC_PROBE");
   ASSERT_TRUE(PulseUntilAllReady());
-  EXPECT_NE(Probe->m_LogAccumulated.find("\n0 1 2 \n/dev/null\nsame pipe\nown group\n"
+  EXPECT_NE(Probe->m_LogAccumulated.find("\n0, 1, 2\n/dev/null\nsame pipe\nown group\n"
                                          "probe value\n"),
             std::string::npos)
       << Probe->m_LogAccumulated;
