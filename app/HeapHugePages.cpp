@@ -6,33 +6,62 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uintptr_t kHugePageSize = 2 * 1024 * 1024;
+// A thread's arena grows to 64 MB; two may lie side by side as one
+// mapping. Anything far larger is some other reservation, sparse.
+constexpr uintptr_t kLargestArena = 1024 * 1024 * 1024;
 
 // MADV_COLLAPSE came after the C library's headers of this system.
 #ifndef MADV_COLLAPSE
 constexpr int MADV_COLLAPSE = 25;
 #endif
 
-// The first and the last address of the heap (it may lie in several
-// mappings, one after the other), or false when it has none.
-bool FindHeap(uintptr_t* StartPntr, uintptr_t* EndPntr) {
+// A stretch of the allocator's memory: the heap (it may lie in several
+// mappings, one after the other, merged here) or an anonymous private
+// mapping, where the arenas of other threads lie.
+struct Stretch {
+  uintptr_t Start, End;
+  bool IsHeap;
+};
+
+std::vector<Stretch> FindAllocatorMemory() {
+  std::vector<Stretch> Found;
   FILE* Maps = std::fopen("/proc/self/maps", "re");
-  if (Maps == nullptr) return false;
-  bool Found = false;
+  if (Maps == nullptr) return Found;
   char Line[512];
   while (std::fgets(Line, sizeof Line, Maps) != nullptr) {
-    unsigned long Start = 0, End = 0;
-    if (std::strstr(Line, "[heap]") == nullptr || std::sscanf(Line, "%lx-%lx", &Start, &End) != 2)
+    unsigned long Start = 0, End = 0, Inode = 0;
+    char Permissions[8] = {}, Name[256] = {};
+    if (std::sscanf(Line, "%lx-%lx %7s %*s %*s %lu %255s", &Start, &End, Permissions, &Inode,
+                    Name) < 4 ||
+        std::strcmp(Permissions, "rw-p") != 0 || Inode != 0)
       continue;
-    if (!Found) *StartPntr = Start;
-    *EndPntr = End;
-    Found = true;
+    bool IsHeap = std::strcmp(Name, "[heap]") == 0;
+    if (!IsHeap && Name[0] != 0) continue;  // a stack or another named mapping
+    if (!IsHeap && End - Start > kLargestArena) continue;  // a reservation, not an arena
+    if (IsHeap && !Found.empty() && Found.back().IsHeap && Found.back().End == Start)
+      Found.back().End = End;
+    else
+      Found.push_back({Start, End, IsHeap});
   }
   std::fclose(Maps);
   return Found;
+}
+
+// Whether at least three quarters of the block's small pages are in
+// memory: a thread's stack or a sparse mapping is left in small pages, for
+// collapsing it would fill it.
+bool MostlyResident(uintptr_t Block) {
+  constexpr size_t kPages = kHugePageSize / 4096;
+  unsigned char Resident[kPages];
+  if (mincore(reinterpret_cast<void*>(Block), kHugePageSize, Resident) != 0) return false;
+  size_t Count = 0;
+  for (unsigned char Page : Resident) Count += Page & 1;
+  return Count >= kPages * 3 / 4;
 }
 
 }  // namespace
@@ -51,16 +80,19 @@ void HeapHugePages::StartPass(bool EvenIfNotGrown) {
   m_Thread = std::thread(Pass, &m_Busy, &m_Stop);
 }
 
-// Only whole blocks inside the heap: advice for a range that reaches
-// outside it would fail.
+// Only whole blocks inside a stretch: advice for a range that reaches
+// outside it would fail. The heap is advised as a whole, so that it also
+// grows in huge pages; another mapping has only its dense blocks collapsed.
 void HeapHugePages::Pass(std::atomic<bool>* BusyPntr, std::atomic<bool>* StopPntr) {
-  uintptr_t Start = 0, End = 0;
-  if (FindHeap(&Start, &End)) {
-    Start = (Start + kHugePageSize - 1) & ~(kHugePageSize - 1);
-    End &= ~(kHugePageSize - 1);
-  }
-  if (Start < End && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) == 0)
+  for (const Stretch& Found : FindAllocatorMemory()) {
+    uintptr_t Start = (Found.Start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    uintptr_t End = Found.End & ~(kHugePageSize - 1);
+    if (Start >= End) continue;
+    if (Found.IsHeap && madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE) != 0)
+      continue;
     for (uintptr_t Block = Start; Block < End && !*StopPntr; Block += kHugePageSize)
-      madvise(reinterpret_cast<void*>(Block), kHugePageSize, MADV_COLLAPSE);
+      if (Found.IsHeap || MostlyResident(Block))
+        madvise(reinterpret_cast<void*>(Block), kHugePageSize, MADV_COLLAPSE);
+  }
   *BusyPntr = false;
 }

@@ -1,7 +1,8 @@
-// The main heap kept in 2 MB pages, so that forking the process (the
-// background save) copies one page-table entry per 2 MB instead of 512. A
-// pass advises the heap's whole 2 MB blocks for huge pages and collapses
-// them into such pages, in a thread of its own: collapsing copies the
+// The allocator's memory kept in 2 MB pages, so that forking the process
+// (the background save) copies one page-table entry per 2 MB instead of
+// 512. A pass advises the main heap's whole 2 MB blocks for huge pages and
+// collapses them, and the dense blocks of the arenas other threads filled
+// (a load's objects lie there), in a thread of its own: collapsing copies the
 // memory, which takes a second or so for a heap of some hundred MB, while
 // a pass over blocks already collapsed takes milliseconds. Writes while a
 // child shares the pages split some blocks again; the next pass mends them.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -123,10 +124,18 @@ std::string RunningGroups::PathIn(const std::string& SettingsDirectory) {
 
 void RunningGroups::Record(const std::string& SettingsDirectory,
                            const std::vector<const Command*>& Running) {
+  // Most pulses change nothing: they are answered without an allocation.
+  auto SameAsWritten = [&] {
+    return m_WrittenOnce && Running.size() == m_Written.size() &&
+           std::equal(Running.begin(), Running.end(), m_Written.begin(),
+                      [](const Command* CommandPntr, pid_t Group) {
+                        return CommandPntr->m_ChildProcessID == Group;
+                      });
+  };
+  if (SameAsWritten()) return;
   const std::string Path = PathIn(SettingsDirectory);
   std::vector<pid_t> Groups;
   for (const Command* CommandPntr : Running) Groups.push_back(CommandPntr->m_ChildProcessID);
-  if (m_WrittenOnce && Groups == m_Written) return;
 
   std::string Text = "boot " + BootId() + "\n";
   for (const Command* CommandPntr : Running)

@@ -99,7 +99,12 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 // what a request can wait behind; else the whole save, from the fork to
 // the file in place.
 void BackgroundSave(benchmark::State& State, bool LoopShare) {
-  UseLibrary(State.range(0));
+  // The library as a start-up leaves it: loaded from its file, its objects
+  // wherever the load's threads put them.
+  WriteSettingsFile(State.range(0));
+  g_BenchApp->DeleteAllCommands();
+  g_BenchApp->DeleteAllModels();
+  g_BenchApp->LoadSaveSettings(true);
   g_BenchApp->m_LeastCommandsForBackgroundSave = 0;
   // As the pulses after a load do, before any save: the heap goes into
   // huge pages.

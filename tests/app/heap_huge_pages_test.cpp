@@ -1,6 +1,6 @@
 // The heap's passes into huge pages: the memory of a grown heap ends up in
-// 2 MB pages with its contents unchanged, and a heap that has not grown
-// gets no new pass.
+// 2 MB pages with its contents unchanged, so does what other threads
+// allocated, and a heap that has not grown gets no new pass.
 
 #include "app/HeapHugePages.h"
 
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/WaitUntil.h"
@@ -60,6 +61,30 @@ TEST(HeapHugePages, GrownHeapEndsUpInHugePagesWithItsContents) {
   // Nothing grew since: no pass.
   Heap.StartPass(false);
   EXPECT_FALSE(Heap.Busy());
+}
+
+TEST(HeapHugePages, MemoryAnotherThreadAllocatedEndsUpInHugePagesToo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no arenas of threads";
+#endif
+  if (!HugePagesOffered() || HugePageKilobytes() < 0) GTEST_SKIP() << "no huge pages here";
+  // 32 MB in small blocks from another thread, in that thread's arena, as
+  // the load's threads leave a library.
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  std::thread Loader([&] {
+    for (int Index = 0; Index < 256 * 1024; Index++) {
+      Blocks.emplace_back(new char[128]);
+      std::memset(Blocks.back().get(), Index & 0x7f, 128);
+    }
+  });
+  Loader.join();
+  long Before = HugePageKilobytes();
+  HeapHugePages Heap;
+  Heap.StartPass(true);
+  ASSERT_TRUE(WaitUntil([&] { return !Heap.Busy(); }));
+  EXPECT_GE(HugePageKilobytes() - Before, 16 * 1024);
+  for (int Index = 0; Index < 256 * 1024; Index += 997)
+    ASSERT_EQ(Blocks[Index][127], Index & 0x7f);
 }
 
 }  // namespace
