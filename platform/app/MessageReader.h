@@ -43,10 +43,11 @@ class BMessageReader {
   status_t ReadR5Field(BMessage* message, size_t* pos, size_t end);
 
   // Adds a checked field to the message; items are appended with AddItem.
-  // count is how many items the field has, when known; only a count
-  // already checked against the bytes may be given.
+  // count and bytes are how many items the field has and the bytes they
+  // take as flattened, when known; only sizes already checked against the
+  // bytes may be given.
   status_t StartField(BMessage* message, std::string_view name, type_code type, bool fixedSize,
-                      size_t count = 0);
+                      size_t count = 0, size_t bytes = 0);
   status_t AddItem(BMessage* message, const unsigned char* item, size_t size);
   status_t AddMessageItem(BMessage* message, const char* item, size_t size);
   bool NamesRepeat();

@@ -44,12 +44,15 @@ size_t SwapUnit(type_code type, size_t itemSize) {
   }
 }
 
-void SwapItem(type_code type, std::string* item) {
-  size_t unit = SwapUnit(type, item->size());
-  if (unit == 0 || item->size() % unit != 0)
-    return;
-  for (size_t at = 0; at < item->size(); at += unit)
-    std::reverse(item->begin() + ptrdiff_t(at), item->begin() + ptrdiff_t(at + unit));
+// The item in host order, in swapped when it needs swapping.
+std::string_view SwappedItem(type_code type, std::string_view item, std::string* swapped) {
+  size_t unit = SwapUnit(type, item.size());
+  if (unit == 0 || item.size() % unit != 0)
+    return item;
+  swapped->assign(item);
+  for (size_t at = 0; at < item.size(); at += unit)
+    std::reverse(swapped->begin() + ptrdiff_t(at), swapped->begin() + ptrdiff_t(at + unit));
+  return *swapped;
 }
 
 // Reads exactly count more bytes into buffer, growing it only as bytes
@@ -257,8 +260,8 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
   bool fixedSize = (flags & kFieldFlagFixedSize) != 0;
   if (fixedSize ? size == 0 || size % count != 0 : size / 4 < count)
     return B_BAD_DATA;
-  status_t status =
-      StartField(message, std::string_view(name, nameLength - 1u), type, fixedSize, count);
+  status_t status = StartField(message, std::string_view(name, nameLength - 1u), type, fixedSize,
+                               count, size);
   if (status != B_OK)
     return status;
 
@@ -291,14 +294,13 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
 }
 
 status_t BMessageReader::StartField(BMessage* message, std::string_view name, type_code type,
-                                    bool fixedSize, size_t count) {
+                                    bool fixedSize, size_t count, size_t bytes) {
   m_Names.push_back(name);
   m_FieldType = type;
   m_FieldFixedSize = fixedSize;
   if (message == nullptr)
     return B_OK;
-  message->m_Fields.push_back(BMessage::Field{std::string(name), type, fixedSize, {}});
-  message->m_Fields.back().values.reserve(count);
+  message->m_Fields.emplace_back(name, type, fixedSize).Reserve(count, bytes);
   return B_OK;
 }
 
@@ -310,9 +312,11 @@ status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, s
     return AddMessageItem(message, bytes, size);
   if (message == nullptr)
     return B_OK;
-  std::string& item = message->m_Fields.back().values.emplace_back(bytes, size);
+  std::string_view item(bytes, size);
+  std::string swapped;
   if (m_Swapped && m_FieldFixedSize)
-    SwapItem(m_FieldType, &item);
+    item = SwappedItem(m_FieldType, item, &swapped);
+  message->m_Fields.back().Append(item);
   return B_OK;
 }
 
@@ -326,24 +330,25 @@ status_t BMessageReader::AddMessageItem(BMessage* message, const char* bytes, si
   if (size >= sizeof format)
     memcpy(&format, bytes, sizeof format);
   BMessageReader inner(bytes, size, m_Depth + 1);
-  std::string item;
+  std::string_view item(bytes, size);
+  std::string written;
   status_t status = B_OK;
   if (message == nullptr) {
     status = inner.Read(nullptr);
   } else if (format == kFormatHaiku) {
     if (m_Nested == kReadNested)
       status = inner.Read(nullptr);
-    item.assign(bytes, size);
   } else {
     BMessage innerMessage;
     status = inner.Read(&innerMessage);
     if (status == B_OK)
-      status = innerMessage.Flatten(&item);
+      status = innerMessage.Flatten(&written);
+    item = written;
   }
   if (status != B_OK)
     return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
   if (message != nullptr)
-    message->m_Fields.back().values.push_back(std::move(item));
+    message->m_Fields.back().Append(item);
   return B_OK;
 }
 
