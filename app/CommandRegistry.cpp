@@ -125,6 +125,7 @@ void KalvaneApp::DeleteAllCommands() {
     delete CommandPntr;
   }
   m_CommandMap.clear();
+  m_CommandMapVersion++;
   m_CommandsByTrigger.clear();
   m_CommandsByFileName.clear();
   m_CronQueue.clear();
@@ -135,6 +136,7 @@ void KalvaneApp::DeleteAllCommands() {
 
 void KalvaneApp::Register(Command* CommandPntr) {
   m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
+  m_CommandMapVersion++;
   m_CommandsByFileName.emplace(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
@@ -145,6 +147,7 @@ void KalvaneApp::Register(Command* CommandPntr) {
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
+  m_CommandMapVersion++;
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second == CommandPntr) {
