@@ -24,17 +24,43 @@ RunSummary SummariseRuns(const std::vector<RunRecord>* RunsPntr) {
   return Summary;
 }
 
+// The Commands lie apart in memory and each compared field may be on a
+// line of its own: they are asked for this many entries ahead, so that
+// the walk does not wait for one line at a time.
+constexpr size_t kPrefetchAhead = 8;
+
+static void PrefetchCompared(const Command& Described, bool PlainOnly) {
+  __builtin_prefetch(&Described.m_ChildProcessID);
+  __builtin_prefetch(&Described.m_CommandState);
+  __builtin_prefetch(&Described.m_Disabled);
+  __builtin_prefetch(&Described.m_LogFileEnabled);
+  __builtin_prefetch(&Described.m_Subsidiary);
+  if (PlainOnly) return;
+  __builtin_prefetch(&Described.m_ChangeSerial);
+  __builtin_prefetch(&Described.m_LastRunStartTime);
+  __builtin_prefetch(&Described.m_Trigger);
+  __builtin_prefetch(&Described.m_TriggerType);
+}
+
 void StatusCache::AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr) {
   Clock Seen{Now, {}, 0};
   localtime_r(&Now, &Seen.Local);
   Seen.Minute = Now - Seen.Local.tm_sec;
   if (m_MapVersion != App.m_CommandMapVersion) TakeMapOrder(App);
+  const Library Current{App.m_ChangeSerial, App.m_CommandMapVersion,
+                        App.m_RunHistory.NamesVersion(), App.m_RunHistory.Version(), Seen.Minute};
+  const bool Quiet = Current == m_LastLibrary;
   std::vector<Remade> Changes;
   std::string Flattened;
-  for (size_t Index = 0; Index < m_Entries.size(); Index++)
-    if (Refresh(App, Seen, m_Entries[Index], &Flattened))
-      Changes.push_back({Index, std::move(Flattened)});
+  for (size_t Index = 0; Index < m_Entries.size(); Index++) {
+    if (Index + kPrefetchAhead < m_Entries.size())
+      PrefetchCompared(*m_Entries[Index + kPrefetchAhead].Described, Quiet);
+    Entry& Kept = m_Entries[Index];
+    if (Quiet && PlainFieldsSame(Kept, *Kept.Described)) continue;
+    if (Refresh(App, Seen, Kept, &Flattened)) Changes.push_back({Index, std::move(Flattened)});
+  }
   KeepMessages(Changes);
+  m_LastLibrary = Current;
   ReplyPntr->AddSharedMessages("result", m_Messages);
 }
 
@@ -111,10 +137,17 @@ void StatusCache::KeepMessages(std::vector<Remade>& Changes) {
 }
 
 bool StatusCache::Describes(const Entry& Kept, const Command& Described) const {
-  return Kept.Serial == Described.GetSerial() && Kept.State == Described.m_CommandState &&
-         Kept.Pid == Described.m_ChildProcessID && Kept.Disabled == Described.m_Disabled &&
-         Kept.Subsidiary == Described.m_Subsidiary &&
-         Kept.LogFile == Described.m_LogFileEnabled && Kept.Trigger == Described.m_Trigger;
+  return PlainFieldsSame(Kept, Described) && Kept.Serial == Described.GetSerial() &&
+         Kept.Trigger == Described.m_Trigger;
+}
+
+// The fields the loop and the registry may set in place; the others (the
+// name, the Trigger and what comes of it, the runs) change only with a new
+// serial or version.
+bool StatusCache::PlainFieldsSame(const Entry& Kept, const Command& Described) const {
+  return Kept.State == Described.m_CommandState && Kept.Pid == Described.m_ChildProcessID &&
+         Kept.Disabled == Described.m_Disabled && Kept.Subsidiary == Described.m_Subsidiary &&
+         Kept.LogFile == Described.m_LogFileEnabled;
 }
 
 StatusInputs StatusCache::CurrentInputs(const KalvaneApp& App, const Command& Described,

@@ -83,8 +83,17 @@ class StatusCache {
     time_t Minute;  // when the current local minute began
   };
 
+  // What every entry's message also depends on, read once per request.
+  struct Library {
+    int32 Serial;  // the application's: moves with every announced change
+    uint64 MapVersion, NamesVersion, HistoryVersion;
+    time_t Minute;
+    bool operator==(const Library&) const = default;
+  };
+
   void TakeMapOrder(const KalvaneApp& App);
   bool Describes(const Entry& Kept, const Command& Described) const;
+  bool PlainFieldsSame(const Entry& Kept, const Command& Described) const;
   StatusInputs CurrentInputs(const KalvaneApp& App, const Command& Described, const Clock& Seen,
                              Entry& Kept) const;
   // True, with the message's bytes, when the entry's message is made anew.
@@ -97,6 +106,9 @@ class StatusCache {
   // renamed).
   std::vector<Entry> m_Entries;
   uint64 m_MapVersion = ~uint64(0);
+  // At the last request: while it is the same, no change was announced,
+  // and only each Command's plain fields are compared.
+  Library m_LastLibrary{0, ~uint64(0), 0, 0, 0};
   // The flattened status messages: in the order of m_Entries unless
   // m_SlotsMoved, when each entry's is at its Slot.
   BSharedMessages m_Messages;

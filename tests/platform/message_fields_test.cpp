@@ -223,6 +223,61 @@ TEST(MessageFields, EditsInTheMiddleOfAFieldKeepEveryItemInPlace) {
   EXPECT_EQ(numbers.FindInt32("n", 2, &first), B_BAD_INDEX);
 }
 
+// Messages kept flattened and shared by the messages they are added to:
+// each holder keeps the bytes it was given, whatever is changed later.
+TEST(MessageFields, SharedMessagesStayAsTheyWereForEveryHolder) {
+  auto flattened = [](int32 n) {
+    BMessage m(2);
+    m.AddInt32("n", n);
+    m.AddString("text", std::string(size_t(n), 'x'));
+    std::string bytes;
+    m.Flatten(&bytes);
+    return bytes;
+  };
+  auto numberAt = [](const BMessage& holder, int32 index) {
+    BMessage inner;
+    holder.FindMessage("r", index, &inner);
+    return inner.GetInt32("n", -1);
+  };
+  BSharedMessages shared;
+  for (int32 n : {1, 2, 3}) ASSERT_EQ(shared.Add(flattened(n)), B_OK);
+  EXPECT_EQ(shared.Add("not a message"), B_BAD_DATA);
+  EXPECT_EQ(shared.Replace(3, flattened(4)), B_BAD_INDEX);
+
+  BMessage holder(1), copied(1);
+  ASSERT_EQ(holder.AddSharedMessages("r", shared), B_OK);
+  for (int32 n : {1, 2, 3}) copied.AddFlattenedMessage("r", flattened(n));
+  std::string sharedBytes, copiedBytes;
+  holder.Flatten(&sharedBytes);
+  copied.Flatten(&copiedBytes);
+  EXPECT_EQ(sharedBytes, copiedBytes);
+
+  // Replaced in the list, of another size and of the same size; then a
+  // change of the holder's own field.
+  ASSERT_EQ(shared.Replace(1, flattened(20)), B_OK);
+  ASSERT_EQ(shared.Replace(0, flattened(9)), B_OK);
+  EXPECT_EQ(numberAt(holder, 0), 1);
+  EXPECT_EQ(numberAt(holder, 1), 2);
+  BMessage later(1);
+  later.AddSharedMessages("r", shared);
+  EXPECT_EQ(numberAt(later, 0), 9);
+  EXPECT_EQ(numberAt(later, 1), 20);
+  ASSERT_EQ(holder.RemoveData("r", 0), B_OK);
+  EXPECT_EQ(numberAt(holder, 0), 2);
+  EXPECT_EQ(numberAt(later, 0), 9);
+
+  // Added to a field that has values: appended after them; to a field of
+  // another type: refused.
+  ASSERT_EQ(later.AddSharedMessages("r", shared), B_OK);
+  type_code type = 0;
+  int32 count = 0;
+  later.GetInfo("r", &type, &count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(numberAt(later, 3), 9);
+  later.AddInt32("number", 1);
+  EXPECT_EQ(later.AddSharedMessages("number", shared), B_BAD_TYPE);
+}
+
 TEST(MessageFields, NestedMessagesAndSystemCodes) {
   BMessage inner(0x494E4E52);
   inner.AddString("name", "x");
