@@ -49,14 +49,17 @@ void BFieldItems::Append(std::string_view item) {
     Append(copy);
     return;
   }
+  const size_t sizeWord = m_FixedSize ? 0 : kSizeWord;
+  size_t at = m_Bytes.size();
+  m_Bytes.resize(at + sizeWord + item.size());
   if (!m_FixedSize) {
     const uint32 size = uint32(item.size());
-    const char* word = reinterpret_cast<const char*>(&size);
-    m_Bytes.insert(m_Bytes.end(), word, word + kSizeWord);
+    memcpy(m_Bytes.data() + at, &size, kSizeWord);
+    at += kSizeWord;
     if (m_Count > 0)
-      m_LaterStarts.push_back(m_Bytes.size());
+      m_LaterStarts.push_back(at);
   }
-  m_Bytes.insert(m_Bytes.end(), item.begin(), item.end());
+  memcpy(m_Bytes.data() + at, item.data(), item.size());
   m_Count++;
 }
 
@@ -101,6 +104,17 @@ void BFieldItems::Remove(size_t index) {
   m_Count--;
 }
 
+void BFieldItems::AppendFlattened(std::string_view items) {
+  const size_t base = m_Bytes.size();
+  m_Bytes.insert(m_Bytes.end(), items.begin(), items.end());
+  for (size_t at = base; at < m_Bytes.size(); m_Count++) {
+    const size_t start = at + kSizeWord;
+    if (m_Count > 0)
+      m_LaterStarts.push_back(start);
+    at = start + SizeWordBefore(start);
+  }
+}
+
 void BFieldItems::Reserve(size_t count, size_t bytes) {
   m_Bytes.reserve(m_Bytes.size() + bytes);
   // The first item of a field has no entry there.
@@ -118,12 +132,9 @@ BMessageField::BMessageField(std::string_view fieldName, type_code fieldType,
                              std::shared_ptr<const BFieldItems> items)
     : name(fieldName), type(fieldType), fixedSize(false), m_Own(false), m_Shared(std::move(items)) {}
 
-BFieldItems& BMessageField::OwnItems() {
-  if (m_Shared != nullptr) {
-    m_Own = *m_Shared;
-    m_Shared.reset();
-  }
-  return m_Own;
+void BMessageField::Unshare() {
+  m_Own = *m_Shared;
+  m_Shared.reset();
 }
 
 void BMessageField::Release() {

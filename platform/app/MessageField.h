@@ -30,6 +30,10 @@ class BFieldItems {
   void Append(std::string_view item);
   void Replace(size_t index, std::string_view item);
   void Remove(size_t index);
+  // Appends items already laid out as Bytes() lays them out, each after
+  // its size word, of a field whose sizes vary; the caller checked every
+  // size word against the bytes.
+  void AppendFlattened(std::string_view items);
   // Makes room for count more items of bytes in all, their size words
   // included.
   void Reserve(size_t count, size_t bytes);
@@ -66,13 +70,19 @@ class BMessageField {
   void Append(std::string_view item) { OwnItems().Append(item); }
   void Replace(size_t index, std::string_view item) { OwnItems().Replace(index, item); }
   void Remove(size_t index) { OwnItems().Remove(index); }
+  void AppendFlattened(std::string_view items) { OwnItems().AppendFlattened(items); }
   void Reserve(size_t count, size_t bytes) { OwnItems().Reserve(count, bytes); }
   // Lets the bytes go, leaving a field with no items.
   void Release();
 
  private:
   const BFieldItems& Items() const { return m_Shared != nullptr ? *m_Shared : m_Own; }
-  BFieldItems& OwnItems();
+  BFieldItems& OwnItems() {
+    if (m_Shared != nullptr)
+      Unshare();
+    return m_Own;
+  }
+  void Unshare();
 
   BFieldItems m_Own;
   std::shared_ptr<const BFieldItems> m_Shared;  // when set, the items, and m_Own is empty
