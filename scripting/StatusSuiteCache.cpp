@@ -111,7 +111,7 @@ bool StatusCache::Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
 
 // Messages of the same size replace the kept ones where they are; else,
 // or when the entries moved, the messages are laid out anew in entry order.
-void StatusCache::KeepMessages(std::vector<Remade>& Changes) {
+void StatusCache::KeepMessages(const std::vector<Remade>& Changes) {
   bool InPlace = !m_SlotsMoved;
   for (size_t Change = 0; InPlace && Change < Changes.size(); Change++)
     InPlace = m_Messages.At(m_Entries[Changes[Change].Index].Slot).size() ==
@@ -141,9 +141,10 @@ bool StatusCache::Describes(const Entry& Kept, const Command& Described) const {
          Kept.Trigger == Described.m_Trigger;
 }
 
-// The fields the loop and the registry may set in place; the others (the
-// name, the Trigger and what comes of it, the runs) change only with a new
-// serial or version.
+// The shown fields that are plain values of the record, which may be set
+// in place with no new serial (a run's process is known after its start
+// was announced); the others (the name, the Trigger and what is parsed
+// from it, the runs) change only with a new serial or version.
 bool StatusCache::PlainFieldsSame(const Entry& Kept, const Command& Described) const {
   return Kept.State == Described.m_CommandState && Kept.Pid == Described.m_ChildProcessID &&
          Kept.Disabled == Described.m_Disabled && Kept.Subsidiary == Described.m_Subsidiary &&

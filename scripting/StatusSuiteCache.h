@@ -96,10 +96,10 @@ class StatusCache {
   bool PlainFieldsSame(const Entry& Kept, const Command& Described) const;
   StatusInputs CurrentInputs(const KalvaneApp& App, const Command& Described, const Clock& Seen,
                              Entry& Kept) const;
-  // True, with the message's bytes, when the entry's message is made anew.
+  // True, with the message's bytes, when the entry's message changed.
   bool Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
                std::string* FlattenedPntr) const;
-  void KeepMessages(std::vector<Remade>& Changes);
+  void KeepMessages(const std::vector<Remade>& Changes);
 
   // In the order of the map, so that a request needs no walk of it; taken
   // anew when the map's version moved (a Command added, removed or

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kSizeWord = 4;
 
 // Bytes that lie in the buffer must be copied out before the buffer moves.
-bool Overlaps(const std::vector<char>& buffer, std::string_view bytes) {
+bool Overlaps(const BMessageBuffer& buffer, std::string_view bytes) {
   const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
   const auto at = reinterpret_cast<uintptr_t>(bytes.data());
   return !buffer.empty() && at >= begin && at < begin + buffer.size();
@@ -50,16 +50,15 @@ void BFieldItems::Append(std::string_view item) {
     return;
   }
   const size_t sizeWord = m_FixedSize ? 0 : kSizeWord;
-  size_t at = m_Bytes.size();
-  m_Bytes.resize(at + sizeWord + item.size());
+  char* at = m_Bytes.Extend(sizeWord + item.size());
   if (!m_FixedSize) {
     const uint32 size = uint32(item.size());
-    memcpy(m_Bytes.data() + at, &size, kSizeWord);
+    memcpy(at, &size, kSizeWord);
     at += kSizeWord;
     if (m_Count > 0)
-      m_LaterStarts.push_back(at);
+      m_LaterStarts.push_back(size_t(at - m_Bytes.data()));
   }
-  memcpy(m_Bytes.data() + at, item.data(), item.size());
+  memcpy(at, item.data(), item.size());
   m_Count++;
 }
 
@@ -77,24 +76,20 @@ void BFieldItems::Replace(size_t index, std::string_view item) {
   const size_t oldSize = SizeWordBefore(start);
   const uint32 newSize = uint32(item.size());
   memcpy(m_Bytes.data() + start - kSizeWord, &newSize, kSizeWord);
-  auto at = m_Bytes.erase(m_Bytes.begin() + ptrdiff_t(start),
-                          m_Bytes.begin() + ptrdiff_t(start + oldSize));
-  m_Bytes.insert(at, item.begin(), item.end());
+  m_Bytes.Splice(start, oldSize, item.data(), item.size());
   ShiftStarts(m_LaterStarts, index, ptrdiff_t(newSize) - ptrdiff_t(oldSize));
 }
 
 void BFieldItems::Remove(size_t index) {
   if (m_FixedSize) {
     const size_t itemSize = m_Bytes.size() / m_Count;
-    auto at = m_Bytes.begin() + ptrdiff_t(index * itemSize);
-    m_Bytes.erase(at, at + ptrdiff_t(itemSize));
+    m_Bytes.Splice(index * itemSize, itemSize, nullptr, 0);
     m_Count--;
     return;
   }
   const size_t start = Start(index);
   const size_t removed = kSizeWord + SizeWordBefore(start);
-  auto at = m_Bytes.begin() + ptrdiff_t(start - kSizeWord);
-  m_Bytes.erase(at, at + ptrdiff_t(removed));
+  m_Bytes.Splice(start - kSizeWord, removed, nullptr, 0);
   // The item after the removed one takes its place in the list of starts,
   // or becomes the first, which the list leaves out.
   const size_t listed = index == 0 ? 0 : index - 1;
@@ -106,7 +101,7 @@ void BFieldItems::Remove(size_t index) {
 
 void BFieldItems::AppendFlattened(std::string_view items) {
   const size_t base = m_Bytes.size();
-  m_Bytes.insert(m_Bytes.end(), items.begin(), items.end());
+  memcpy(m_Bytes.Extend(items.size()), items.data(), items.size());
   for (size_t at = base; at < m_Bytes.size(); m_Count++) {
     const size_t start = at + kSizeWord;
     if (m_Count > 0)
@@ -116,7 +111,7 @@ void BFieldItems::AppendFlattened(std::string_view items) {
 }
 
 void BFieldItems::Reserve(size_t count, size_t bytes) {
-  m_Bytes.reserve(m_Bytes.size() + bytes);
+  m_Bytes.Reserve(m_Bytes.size() + bytes);
   // The first item of a field has no entry there.
   const size_t listed = m_Count == 0 && count > 0 ? count - 1 : count;
   if (!m_FixedSize && listed > 0)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/MessageBuffer.h"
 #include "support/SupportDefs.h"
 
 // The items of one field.
@@ -45,7 +46,7 @@ class BFieldItems {
 
   bool m_FixedSize;
   size_t m_Count = 0;
-  std::vector<char> m_Bytes;
+  BMessageBuffer m_Bytes;
   // Where each item after the first begins in m_Bytes, when the sizes
   // vary (the first begins after its size word); kept by every change of
   // the items.
