@@ -133,6 +133,7 @@ void KalvaneApp::DeleteAllCommands() {
     delete CommandPntr;
   }
   m_CommandMap.clear();
+  m_CommandMapVersion++;
   m_CommandsByTrigger.clear();
   m_CommandsByFileName.clear();
   m_CronQueue.clear();
@@ -144,6 +145,7 @@ void KalvaneApp::DeleteAllCommands() {
 Command* KalvaneApp::Register(Command* CommandPntr) {
   auto [Entry, Inserted] = m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   if (!Inserted) return Entry->second;
+  m_CommandMapVersion++;
   // A load registers in name order, so the sets take the newcomer at the
   // end at once.
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
@@ -163,6 +165,7 @@ void KalvaneApp::DeferRelations() {
 void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
+  m_CommandMapVersion++;
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second == CommandPntr) {

@@ -177,6 +177,9 @@ class KalvaneApp : public BApplication {
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
   CommandMap m_CommandMap;                            // owning
+  // Moves with every entry added to m_CommandMap or taken out of it, so
+  // that a copy of the map's order is known to be current while it stays.
+  uint64 m_CommandMapVersion = 0;
   ModelMap m_ModelMap;                                // owning
   BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
   int32 m_SerialWhenModelsLastChanged = -1;

@@ -24,36 +24,49 @@ RunSummary SummariseRuns(const std::vector<RunRecord>* RunsPntr) {
   return Summary;
 }
 
+// The Commands lie apart in memory and each compared field may be on a
+// line of its own: they are asked for this many entries ahead, so that
+// the walk does not wait for one line at a time.
+constexpr size_t kPrefetchAhead = 8;
+
+static void PrefetchCompared(const Command& Described, bool PlainOnly) {
+  __builtin_prefetch(&Described.m_ChildProcessID);
+  __builtin_prefetch(&Described.m_CommandState);
+  __builtin_prefetch(&Described.m_Disabled);
+  __builtin_prefetch(&Described.m_LogFileEnabled);
+  __builtin_prefetch(&Described.m_Subsidiary);
+  if (PlainOnly) return;
+  __builtin_prefetch(&Described.m_ChangeSerial);
+  __builtin_prefetch(&Described.m_LastRunStartTime);
+  __builtin_prefetch(&Described.m_Trigger);
+  __builtin_prefetch(&Described.m_TriggerType);
+}
+
 void StatusCache::AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr) {
   Clock Seen{Now, {}, 0};
   localtime_r(&Now, &Seen.Local);
   Seen.Minute = Now - Seen.Local.tm_sec;
-  if (!RefreshInMapOrder(App, Seen)) {
-    TakeMapOrder(App);
-    for (Entry& Kept : m_Entries) Refresh(App, Seen, Kept);
+  if (m_MapVersion != App.m_CommandMapVersion) TakeMapOrder(App);
+  const Library Current{App.m_ChangeSerial, App.m_CommandMapVersion,
+                        App.m_RunHistory.NamesVersion(), App.m_RunHistory.Version(), Seen.Minute};
+  const bool Quiet = Current == m_LastLibrary;
+  std::vector<Remade> Changes;
+  std::string Flattened;
+  for (size_t Index = 0; Index < m_Entries.size(); Index++) {
+    if (Index + kPrefetchAhead < m_Entries.size())
+      PrefetchCompared(*m_Entries[Index + kPrefetchAhead].Described, Quiet);
+    Entry& Kept = m_Entries[Index];
+    if (Quiet && PlainFieldsSame(Kept, *Kept.Described)) continue;
+    if (Refresh(App, Seen, Kept, &Flattened)) Changes.push_back({Index, std::move(Flattened)});
   }
-  for (const Entry& Kept : m_Entries) ReplyPntr->AddFlattenedMessage("result", Kept.Flattened);
+  KeepMessages(Changes);
+  m_LastLibrary = Current;
+  ReplyPntr->AddSharedMessages("result", m_Messages);
 }
 
-// Walks the map and the entries together, refreshing each entry; false at
-// the first entry that is not of the map's Command there, by that name.
-bool StatusCache::RefreshInMapOrder(const KalvaneApp& App, const Clock& Seen) {
-  if (m_Entries.size() != App.m_CommandMap.size()) return false;
-  auto Kept = m_Entries.begin();
-  for (const auto& [Name, CommandPntr] : App.m_CommandMap) {
-    if (Kept->Described != CommandPntr || Kept->Name != CommandPntr->Name()) return false;
-    Refresh(App, Seen, *Kept++);
-  }
-  return true;
-}
-
-void StatusCache::Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept) const {
-  const Command& Described = *Kept.Described;
-  StatusInputs Inputs = CurrentInputs(App, Described, Seen, Kept);
-  if (!Kept.Made || !Describes(Kept, Described) || !(Kept.Inputs == Inputs))
-    Remake(Described, Inputs, Seen.Now, Kept);
-}
-
+// Entries of Commands still in the map under the same name are kept, in
+// the map's new order; their messages stay where they were until
+// KeepMessages puts them in that order.
 void StatusCache::TakeMapOrder(const KalvaneApp& App) {
   std::unordered_map<const Command*, Entry*> Earlier;
   for (Entry& Kept : m_Entries) Earlier.emplace(Kept.Described, &Kept);
@@ -61,30 +74,92 @@ void StatusCache::TakeMapOrder(const KalvaneApp& App) {
   Ordered.reserve(App.m_CommandMap.size());
   for (const auto& [Name, CommandPntr] : App.m_CommandMap) {
     auto Found = Earlier.find(CommandPntr);
-    Ordered.push_back(Found == Earlier.end() ? Entry() : std::move(*Found->second));
+    bool Same = Found != Earlier.end() && Found->second->Name == CommandPntr->Name();
+    Ordered.push_back(Same ? std::move(*Found->second) : Entry());
     Ordered.back().Described = CommandPntr;
+    Ordered.back().ExistsKnown = false;
   }
   m_Entries = std::move(Ordered);
-  for (Entry& Kept : m_Entries) Kept.ExistsKnown = false;
+  m_MapVersion = App.m_CommandMapVersion;
+  m_SlotsMoved = true;
+}
+
+bool StatusCache::Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
+                          std::string* FlattenedPntr) const {
+  const Command& Described = *Kept.Described;
+  StatusInputs Inputs = CurrentInputs(App, Described, Seen, Kept);
+  if (Kept.Made && Describes(Kept, Described) && Kept.Inputs == Inputs) return false;
+  BMessage Status;
+  MakeStatusMessage(Described, Inputs, Seen.Now, &Status);
+  FlattenedPntr->clear();
+  Status.Flatten(FlattenedPntr);
+  Kept.Serial = Described.GetSerial();
+  Kept.State = Described.m_CommandState;
+  Kept.Pid = Described.m_ChildProcessID;
+  Kept.Disabled = Described.m_Disabled;
+  Kept.Subsidiary = Described.m_Subsidiary;
+  Kept.LogFile = Described.m_LogFileEnabled;
+  Kept.Name = Described.Name();
+  Kept.Trigger = Described.m_Trigger;
+  Kept.Inputs = Inputs;
+  // Made again with the same bytes (the next start of a cron Command is
+  // looked at anew every minute): nothing to keep.
+  if (Kept.Made && !m_SlotsMoved && m_Messages.At(Kept.Slot) == *FlattenedPntr) return false;
+  Kept.Made = true;
+  return true;
+}
+
+// Messages of the same size replace the kept ones where they are; else,
+// or when the entries moved, the messages are laid out anew in entry order.
+void StatusCache::KeepMessages(const std::vector<Remade>& Changes) {
+  bool InPlace = !m_SlotsMoved;
+  for (size_t Change = 0; InPlace && Change < Changes.size(); Change++)
+    InPlace = m_Messages.At(m_Entries[Changes[Change].Index].Slot).size() ==
+              Changes[Change].Flattened.size();
+  if (InPlace) {
+    for (const Remade& Change : Changes)
+      m_Messages.Replace(m_Entries[Change.Index].Slot, Change.Flattened);
+    return;
+  }
+  BSharedMessages Ordered;
+  Ordered.Reserve(m_Entries.size(), m_Messages.Size());
+  auto Next = Changes.begin();
+  for (size_t Index = 0; Index < m_Entries.size(); Index++) {
+    Entry& Kept = m_Entries[Index];
+    if (Next != Changes.end() && Next->Index == Index)
+      Ordered.Add((Next++)->Flattened);
+    else
+      Ordered.Add(m_Messages.At(Kept.Slot));
+    Kept.Slot = Index;
+  }
+  m_Messages = std::move(Ordered);
+  m_SlotsMoved = false;
 }
 
 bool StatusCache::Describes(const Entry& Kept, const Command& Described) const {
-  return Kept.Serial == Described.GetSerial() && Kept.State == Described.m_CommandState &&
-         Kept.Pid == Described.m_ChildProcessID && Kept.Disabled == Described.m_Disabled &&
-         Kept.Subsidiary == Described.m_Subsidiary &&
-         Kept.LogFile == Described.m_LogFileEnabled && Kept.Trigger == Described.m_Trigger &&
-         strcmp(Kept.Name.c_str(), Described.Name()) == 0;
+  return PlainFieldsSame(Kept, Described) && Kept.Serial == Described.GetSerial() &&
+         Kept.Trigger == Described.m_Trigger;
+}
+
+// The shown fields that are plain values of the record, which may be set
+// in place with no new serial (a run's process is known after its start
+// was announced); the others (the name, the Trigger and what is parsed
+// from it, the runs) change only with a new serial or version.
+bool StatusCache::PlainFieldsSame(const Entry& Kept, const Command& Described) const {
+  return Kept.State == Described.m_CommandState && Kept.Pid == Described.m_ChildProcessID &&
+         Kept.Disabled == Described.m_Disabled && Kept.Subsidiary == Described.m_Subsidiary &&
+         Kept.LogFile == Described.m_LogFileEnabled;
 }
 
 StatusInputs StatusCache::CurrentInputs(const KalvaneApp& App, const Command& Described,
                                         const Clock& Seen, Entry& Kept) const {
   StatusInputs Inputs;
   const RunHistory& History = App.m_RunHistory;
-  if (Kept.NamesVersion != History.NamesVersion() || Kept.Name != Described.Name()) {
+  if (Kept.NamesVersion != History.NamesVersion()) {
     Kept.RunsPntr = History.Runs(Described.Name());
     Kept.NamesVersion = History.NamesVersion();
   }
-  if (Kept.HistoryVersion != History.Version() || Kept.Name != Described.Name()) {
+  if (Kept.HistoryVersion != History.Version()) {
     Inputs.Runs = SummariseRuns(Kept.RunsPntr);
     Kept.HistoryVersion = History.Version();
   } else {
@@ -103,22 +178,4 @@ StatusInputs StatusCache::CurrentInputs(const KalvaneApp& App, const Command& De
     Inputs.StartedThisMinute = SameLocalMinute(Seen.Local, Described.m_LastRunStartTime);
   }
   return Inputs;
-}
-
-void StatusCache::Remake(const Command& Described, const StatusInputs& Inputs, time_t Now,
-                         Entry& Kept) const {
-  BMessage Status;
-  MakeStatusMessage(Described, Inputs, Now, &Status);
-  Kept.Flattened.clear();
-  Status.Flatten(&Kept.Flattened);
-  Kept.Serial = Described.GetSerial();
-  Kept.State = Described.m_CommandState;
-  Kept.Pid = Described.m_ChildProcessID;
-  Kept.Disabled = Described.m_Disabled;
-  Kept.Subsidiary = Described.m_Subsidiary;
-  Kept.LogFile = Described.m_LogFileEnabled;
-  Kept.Name = Described.Name();
-  Kept.Trigger = Described.m_Trigger;
-  Kept.Inputs = Inputs;
-  Kept.Made = true;
 }

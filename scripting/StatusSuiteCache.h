@@ -43,35 +43,39 @@ struct StatusInputs {
 class StatusCache {
  public:
   // Adds the status message of every Command of App, in the order of its
-  // map, as the values of ReplyPntr's "result".
+  // map, as the values of ReplyPntr's "result". The reply shares the kept
+  // bytes rather than copying them.
   void AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr);
 
  private:
-  // One Command's flattened status message and what it was made from. It
-  // holds while the Command's name and shown fields, its serial, state and
-  // process are the same and its inputs are; it is dropped with the
-  // Command.
+  // What one Command's status message was made from. The message holds
+  // while the Command's shown fields, its serial, state and process are
+  // the same and its inputs are; the entry is dropped with the Command.
   struct Entry {
-    const Command* Described = nullptr;  // compared, read only while in the map
+    const Command* Described = nullptr;  // read only while the map holds it
     int32 Serial = 0;
     CommandStateEnum State = CS_EDITING;
     pid_t Pid = -1;
     bool Disabled = false, Subsidiary = false, LogFile = false;
-    std::string Name, Trigger;
+    // Inputs.TriggerExists was looked up since the map last changed: it
+    // holds while the same Commands have the same names.
+    bool ExistsKnown = false;
+    bool Made = false;
+    std::string Trigger;
     StatusInputs Inputs;
     // Where the Command's runs are, found at the history's names version,
     // and the history's version when Inputs.Runs was taken from them.
     const std::vector<RunRecord>* RunsPntr = nullptr;
     uint64 NamesVersion = ~uint64(0);
     uint64 HistoryVersion = ~uint64(0);
-    // Inputs.TriggerExists was looked up since the map last changed: it
-    // holds while the same Commands have the same names.
-    bool ExistsKnown = false;
-    bool Made = false;
+    std::string Name;  // compared only when the map changed
+    size_t Slot = 0;   // of the message in m_Messages
+  };
+  // A message made anew, for the entry at Index.
+  struct Remade {
+    size_t Index;
     std::string Flattened;
   };
-
-  bool Describes(const Entry& Kept, const Command& Described) const;
   // The time of a request, read once for all its Commands.
   struct Clock {
     time_t Now;
@@ -79,15 +83,34 @@ class StatusCache {
     time_t Minute;  // when the current local minute began
   };
 
+  // What every entry's message also depends on, read once per request.
+  struct Library {
+    int32 Serial;  // the application's: moves with every announced change
+    uint64 MapVersion, NamesVersion, HistoryVersion;
+    time_t Minute;
+    bool operator==(const Library&) const = default;
+  };
+
+  void TakeMapOrder(const KalvaneApp& App);
+  bool Describes(const Entry& Kept, const Command& Described) const;
+  bool PlainFieldsSame(const Entry& Kept, const Command& Described) const;
   StatusInputs CurrentInputs(const KalvaneApp& App, const Command& Described, const Clock& Seen,
                              Entry& Kept) const;
-  void Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept) const;
-  void Remake(const Command& Described, const StatusInputs& Inputs, time_t Now,
-              Entry& Kept) const;
-  bool RefreshInMapOrder(const KalvaneApp& App, const Clock& Seen);
-  void TakeMapOrder(const KalvaneApp& App);
+  // True, with the message's bytes, when the entry's message changed.
+  bool Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
+               std::string* FlattenedPntr) const;
+  void KeepMessages(const std::vector<Remade>& Changes);
 
-  // In the order of the map, so that a request walks both together; taken
-  // anew when a Command was added, removed or renamed.
+  // In the order of the map, so that a request needs no walk of it; taken
+  // anew when the map's version moved (a Command added, removed or
+  // renamed).
   std::vector<Entry> m_Entries;
+  uint64 m_MapVersion = ~uint64(0);
+  // At the last request: while it is the same, no change was announced,
+  // and only each Command's plain fields are compared.
+  Library m_LastLibrary{0, ~uint64(0), 0, 0, 0};
+  // The flattened status messages: in the order of m_Entries unless
+  // m_SlotsMoved, when each entry's is at its Slot.
+  BSharedMessages m_Messages;
+  bool m_SlotsMoved = false;
 };

@@ -1,7 +1,6 @@
 // BMessage's fields: adding, finding, replacing and removing typed values.
 #include "app/Message.h"
 
-#include "app/MessageFormat.h"
 #include "app/MessageReader.h"
 
 #include <cctype>
@@ -19,12 +18,13 @@ bool IsValidName(const char* name) {
 }
 
 template <typename T>
-std::string BytesOf(const T& value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+std::string_view BytesOf(const T& value) {
+  return std::string_view(reinterpret_cast<const char*>(&value), sizeof(T));
 }
 
-std::string StringItem(const char* text) {
-  return std::string(text, strlen(text) + 1);
+// A string item ends with its NUL.
+std::string_view StringItem(const char* text) {
+  return std::string_view(text, strlen(text) + 1);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
     if (typeFound != nullptr)
       *typeFound = field.type;
     if (countFound != nullptr)
-      *countFound = int32(field.values.size());
+      *countFound = int32(field.Count());
     return B_OK;
   }
   return counter == -1 ? B_BAD_TYPE : B_BAD_INDEX;
@@ -108,7 +108,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
   if (typeFound != nullptr)
     *typeFound = field->type;
   if (countFound != nullptr)
-    *countFound = int32(field->values.size());
+    *countFound = int32(field->Count());
   return B_OK;
 }
 
@@ -170,7 +170,7 @@ status_t BMessage::Rename(const char* oldName, const char* newName) {
 
 // --- adding ----------------------------------------------------------------
 
-status_t BMessage::AddValue(const char* name, type_code type, std::string value,
+status_t BMessage::AddValue(const char* name, type_code type, std::string_view value,
                             bool isFixedSize) {
   if (!IsValidName(name) || value.empty())
     return B_BAD_VALUE;
@@ -181,14 +181,13 @@ status_t BMessage::AddValue(const char* name, type_code type, std::string value,
     return B_BAD_VALUE;
   Field* field = FindField(name);
   if (field == nullptr) {
-    m_Fields.push_back(Field{name, type, isFixedSize, {}});
-    field = &m_Fields.back();
+    field = &m_Fields.emplace_back(name, type, isFixedSize);
   } else if (field->type != type) {
     return B_BAD_TYPE;
-  } else if (field->fixedSize && value.size() != field->values.front().size()) {
+  } else if (field->fixedSize && value.size() != field->Item(0).size()) {
     return B_BAD_VALUE;
   }
-  field->values.push_back(std::move(value));
+  field->Append(value);
   return B_OK;
 }
 
@@ -206,13 +205,15 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data,
                            ssize_t numBytes, bool isFixedSize, int32 /*count*/) {
   if (data == nullptr || numBytes <= 0)
     return B_BAD_VALUE;
-  std::string value(static_cast<const char*>(data), size_t(numBytes));
+  std::string_view value(static_cast<const char*>(data), size_t(numBytes));
+  std::string messageItem;
   if (type == B_MESSAGE_TYPE) {
-    status_t status = CanonicalMessageItem(data, numBytes, &value);
+    status_t status = CanonicalMessageItem(data, numBytes, &messageItem);
     if (status != B_OK)
       return status;
+    value = messageItem;
   }
-  return AddValue(name, type, std::move(value), isFixedSize);
+  return AddValue(name, type, value, isFixedSize);
 }
 
 template <typename T>
@@ -271,19 +272,29 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message) {
   status_t status = message->Flatten(&item);
   if (status != B_OK)
     return status;
-  return AddValue(name, B_MESSAGE_TYPE, std::move(item), false);
+  return AddValue(name, B_MESSAGE_TYPE, item, false);
 }
 
 status_t BMessage::AddFlattenedMessage(const char* name, const std::string& flattened) {
-  uint32 words[11];
-  if (flattened.size() < kHeaderSize)
-    return B_BAD_DATA;
-  memcpy(words, flattened.data(), sizeof words);
-  // The format word, then the data size and the field count.
-  if (words[0] != kFormatHaiku ||
-      kHeaderSize + kFieldHeaderSize * uint64(words[10]) + words[9] != flattened.size())
+  if (!IsFlattenedMessage(flattened))
     return B_BAD_DATA;
   return AddValue(name, B_MESSAGE_TYPE, flattened, false);
+}
+
+status_t BMessage::AddSharedMessages(const char* name, const BSharedMessages& messages) {
+  if (!IsValidName(name))
+    return B_BAD_VALUE;
+  Field* field = FindField(name);
+  if (field == nullptr) {
+    if (messages.Count() > 0)
+      m_Fields.emplace_back(name, B_MESSAGE_TYPE, messages.m_Items);
+    return B_OK;
+  }
+  if (field->type != B_MESSAGE_TYPE)
+    return B_BAD_TYPE;
+  for (size_t i = 0; i < messages.Count(); i++)
+    field->Append(messages.At(i));
+  return B_OK;
 }
 
 // --- removing --------------------------------------------------------------
@@ -294,10 +305,10 @@ status_t BMessage::RemoveData(const char* name, int32 index) {
   Field* field = FindField(name);
   if (field == nullptr)
     return B_NAME_NOT_FOUND;
-  if (index < 0 || size_t(index) >= field->values.size())
+  if (index < 0 || size_t(index) >= field->Count())
     return B_BAD_INDEX;
-  field->values.erase(field->values.begin() + index);
-  if (field->values.empty())
+  field->Remove(size_t(index));
+  if (field->Count() == 0)
     return RemoveName(name);
   return B_OK;
 }
@@ -317,7 +328,7 @@ status_t BMessage::RemoveName(const char* name) {
 // --- finding ---------------------------------------------------------------
 
 status_t BMessage::FindValue(const char* name, type_code type, int32 index,
-                             const std::string** value) const {
+                             std::string_view* value) const {
   if (name == nullptr)
     return B_BAD_VALUE;
   const Field* field = FindField(name);
@@ -325,9 +336,9 @@ status_t BMessage::FindValue(const char* name, type_code type, int32 index,
     return B_NAME_NOT_FOUND;
   if (type != B_ANY_TYPE && field->type != type)
     return B_BAD_TYPE;
-  if (index < 0 || size_t(index) >= field->values.size())
+  if (index < 0 || size_t(index) >= field->Count())
     return B_BAD_INDEX;
-  *value = &field->values[size_t(index)];
+  *value = field->Item(size_t(index));
   return B_OK;
 }
 
@@ -336,14 +347,14 @@ status_t BMessage::FindFixed(const char* name, type_code type, int32 index, T* v
   if (value == nullptr)
     return B_BAD_VALUE;
   *value = T();
-  const std::string* item = nullptr;
+  std::string_view item;
   status_t status = FindValue(name, type, index, &item);
   if (status != B_OK)
     return status;
   // A file may hold an item of another size under this type.
-  if (item->size() != sizeof(T))
+  if (item.size() != sizeof(T))
     return B_BAD_DATA;
-  memcpy(value, item->data(), sizeof(T));
+  memcpy(value, item.data(), sizeof(T));
   return B_OK;
 }
 
@@ -352,13 +363,13 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
   if (data == nullptr)
     return B_BAD_VALUE;
   *data = nullptr;
-  const std::string* item = nullptr;
+  std::string_view item;
   status_t status = FindValue(name, type, index, &item);
   if (status != B_OK)
     return status;
-  *data = item->data();
+  *data = item.data();
   if (numBytes != nullptr)
-    *numBytes = ssize_t(item->size());
+    *numBytes = ssize_t(item.size());
   return B_OK;
 }
 
@@ -371,10 +382,10 @@ status_t BMessage::FindString(const char* name, int32 index, const char** value)
   if (value == nullptr)
     return B_BAD_VALUE;
   *value = nullptr;
-  const std::string* item = nullptr;
+  std::string_view item;
   status_t status = FindValue(name, B_STRING_TYPE, index, &item);
   if (status == B_OK)
-    *value = item->c_str();
+    *value = item.data();  // the item ends with its NUL
   return status;
 }
 
@@ -432,12 +443,12 @@ KALVANE_FIND_FIXED(Double, double, B_DOUBLE_TYPE)
 status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const {
   if (message == nullptr)
     return B_BAD_VALUE;
-  const std::string* item = nullptr;
+  std::string_view item;
   status_t status = FindValue(name, B_MESSAGE_TYPE, index, &item);
   if (status != B_OK)
     return status;
   // The item was read through when it was stored.
-  return BMessageReader::ReadInto(message, item->data(), item->size(),
+  return BMessageReader::ReadInto(message, item.data(), item.size(),
                                   BMessageReader::kNestedAlreadyRead);
 }
 
@@ -446,7 +457,7 @@ status_t BMessage::FindMessage(const char* name, BMessage* message) const {
 }
 
 bool BMessage::HasData(const char* name, type_code type, int32 index) const {
-  const std::string* item = nullptr;
+  std::string_view item;
   return FindValue(name, type, index, &item) == B_OK;
 }
 
@@ -472,7 +483,7 @@ int32 BMessage::GetInt32(const char* name, int32 defaultValue) const {
 // --- replacing -------------------------------------------------------------
 
 status_t BMessage::ReplaceValue(const char* name, type_code type, int32 index,
-                                std::string value) {
+                                std::string_view value) {
   if (name == nullptr || value.empty())
     return B_BAD_VALUE;
   Field* field = FindField(name);
@@ -480,13 +491,13 @@ status_t BMessage::ReplaceValue(const char* name, type_code type, int32 index,
     return B_NAME_NOT_FOUND;
   if (field->type != type)
     return B_BAD_TYPE;
-  if (index < 0 || size_t(index) >= field->values.size())
+  if (index < 0 || size_t(index) >= field->Count())
     return B_BAD_INDEX;
-  if (field->fixedSize && value.size() != field->values.front().size())
+  if (field->fixedSize && value.size() != field->Item(0).size())
     return B_BAD_VALUE;
   if (type == B_STRING_TYPE && value.back() != '\0')
     return B_BAD_VALUE;
-  field->values[size_t(index)] = std::move(value);
+  field->Replace(size_t(index), value);
   return B_OK;
 }
 
@@ -499,13 +510,15 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
                                ssize_t numBytes) {
   if (data == nullptr || numBytes <= 0)
     return B_BAD_VALUE;
-  std::string value(static_cast<const char*>(data), size_t(numBytes));
+  std::string_view value(static_cast<const char*>(data), size_t(numBytes));
+  std::string messageItem;
   if (type == B_MESSAGE_TYPE) {
-    status_t status = CanonicalMessageItem(data, numBytes, &value);
+    status_t status = CanonicalMessageItem(data, numBytes, &messageItem);
     if (status != B_OK)
       return status;
+    value = messageItem;
   }
-  return ReplaceValue(name, type, index, std::move(value));
+  return ReplaceValue(name, type, index, value);
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
@@ -542,7 +555,7 @@ status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage*
   status_t status = message->Flatten(&item);
   if (status != B_OK)
     return status;
-  return ReplaceValue(name, B_MESSAGE_TYPE, index, std::move(item));
+  return ReplaceValue(name, B_MESSAGE_TYPE, index, item);
 }
 
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppDefs.h"
+#include "app/MessageField.h"
 #include "support/SupportDefs.h"
 
 class BHandler;
@@ -102,6 +103,9 @@ class BMessage {
   // with this platform's format or whose size is not the size they tell
   // give B_BAD_DATA.
   status_t AddFlattenedMessage(const char* name, const std::string& flattened);
+  // Adds the messages as the values of name, sharing their bytes rather
+  // than copying them while this message has no other values of that name.
+  status_t AddSharedMessages(const char* name, const BSharedMessages& messages);
 
   // --- removing ----------------------------------------------------------
   status_t RemoveData(const char* name, int32 index = 0);
@@ -178,25 +182,20 @@ class BMessage {
   const std::shared_ptr<BReplyTarget>& ReplyTarget() const;
 
  private:
-  struct Field {
-    std::string name;
-    type_code type = 0;
-    bool fixedSize = true;
-    std::vector<std::string> values;  // each value's bytes, in host order
-  };
+  using Field = BMessageField;
 
   Field* FindField(const char* name);
   const Field* FindField(const char* name) const;
   status_t FindValue(const char* name, type_code type, int32 index,
-                     const std::string** value) const;
+                     std::string_view* value) const;
   template <typename T>
   status_t FindFixed(const char* name, type_code type, int32 index, T* value) const;
   template <typename T>
   status_t AddFixed(const char* name, type_code type, T value);
   template <typename T>
   status_t ReplaceFixed(const char* name, type_code type, int32 index, T value);
-  status_t AddValue(const char* name, type_code type, std::string value, bool isFixedSize);
-  status_t ReplaceValue(const char* name, type_code type, int32 index, std::string value);
+  status_t AddValue(const char* name, type_code type, std::string_view value, bool isFixedSize);
+  status_t ReplaceValue(const char* name, type_code type, int32 index, std::string_view value);
   void ClearDeliveryState();
 
   std::vector<Field> m_Fields;  // in the order they were added

@@ -73,7 +73,7 @@ class BMessageFlattener {
       memcpy(fieldHeader + 0, &flags, 2);
       memcpy(fieldHeader + 2, &nameLength, 2);
       Put32(fieldHeader, 4, field.type);
-      Put32(fieldHeader, 8, uint32(field.values.size()));
+      Put32(fieldHeader, 8, uint32(field.Count()));
       Put32(fieldHeader, 12, fieldSize);
       Put32(fieldHeader, 16, dataOffset);
       Put32(fieldHeader, 20, -1);
@@ -97,28 +97,17 @@ class BMessageFlattener {
   }
 
   // Hands the data after the headers to put, piece by piece: each field's
-  // name, then its items, each after its size word when sizes vary.
+  // name, then its items, which the field keeps as they are written.
   template <typename Put>
   void WriteData(Put put) const {
     for (const BMessage::Field& field : m_Message.m_Fields) {
       put(field.name.c_str(), field.name.size() + 1);
-      for (const std::string& value : field.values) {
-        if (!field.fixedSize) {
-          uint32 size = uint32(value.size());
-          put(&size, 4);
-        }
-        put(value.data(), value.size());
-      }
+      put(field.Bytes().data(), field.Bytes().size());
     }
   }
 
  private:
-  static uint64 FieldDataSize(const BMessage::Field& field) {
-    uint64 size = 0;
-    for (const std::string& value : field.values)
-      size += value.size() + (field.fixedSize ? 0 : 4);
-    return size;
-  }
+  static uint64 FieldDataSize(const BMessage::Field& field) { return field.Bytes().size(); }
 
   template <typename T>
   static void Put32(char* base, size_t offset, T value) {

@@ -3,6 +3,7 @@
 // offset is checked against the bytes at hand before it is used.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,12 +44,19 @@ class BMessageReader {
   status_t ReadR5Field(BMessage* message, size_t* pos, size_t end);
 
   // Adds a checked field to the message; items are appended with AddItem.
-  // count is how many items the field has, when known; only a count
-  // already checked against the bytes may be given.
-  status_t StartField(BMessage* message, std::string_view name, type_code type, bool fixedSize,
-                      size_t count = 0);
+  status_t StartField(BMessage* message, std::string_view name, type_code type, bool fixedSize);
   status_t AddItem(BMessage* message, const unsigned char* item, size_t size);
-  status_t AddMessageItem(BMessage* message, const char* item, size_t size);
+  // Checks an item of the field being read. When keeping it, an item that
+  // is kept in another form than its bytes (turned to host order, or an
+  // inner message of another format written anew) is put in rewritten,
+  // with asIs cleared.
+  status_t CheckItem(bool keeping, const unsigned char* item, size_t size, std::string* rewritten,
+                     bool* asIs);
+  status_t CheckMessageItem(bool keeping, const char* item, size_t size, std::string* rewritten,
+                            bool* asIs);
+  // Adds the items kept as their bytes from offset from up to to, each
+  // after its size word, to the field being read.
+  void AddRun(BMessage* message, size_t from, size_t to);
   bool NamesRepeat();
 
   uint16 Read16(size_t offset) const;

@@ -2,10 +2,12 @@
 //   BMessage(WHAT):
 //      "NAME" (TYPE) : CONTENT
 // one line per value, four more spaces per level of nesting.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/CodeNames.h"
 #include "app/Message.h"
@@ -25,7 +27,7 @@ std::string Format(const char* format, Args... args) {
 }
 
 // The first bytes as 0xHH, a byte of 0x80 or more sign-extended to 0xFFHH.
-std::string BytesText(const std::string& item) {
+std::string BytesText(std::string_view item) {
   std::string text;
   for (size_t i = 0; i < item.size() && i < kMaxShownBytes; i++) {
     if (i > 0)
@@ -38,7 +40,7 @@ std::string BytesText(const std::string& item) {
 
 // The first bytes in decimal; hey's trimming of the last separator also
 // takes the character before it.
-std::string ColorText(const std::string& item) {
+std::string ColorText(std::string_view item) {
   std::string text;
   for (size_t i = 0; i < item.size() && i < kMaxShownBytes; i++)
     text += std::to_string(uint8(item[i])) + " ";
@@ -46,13 +48,15 @@ std::string ColorText(const std::string& item) {
   return text;
 }
 
-std::string StringText(const std::string& item) {
-  return "\"" + std::string(item.c_str(), strnlen(item.c_str(), kMaxShownText)) + "\"";
+// Up to the first NUL, which not every text type's item has.
+std::string StringText(std::string_view item) {
+  const size_t length = strnlen(item.data(), std::min(item.size(), kMaxShownText));
+  return "\"" + std::string(item.data(), length) + "\"";
 }
 
 // The content of one value of a fixed-layout type, or false when the item
 // is not that type's size.
-bool NumberText(type_code type, const std::string& item, std::string* text) {
+bool NumberText(type_code type, std::string_view item, std::string* text) {
   int8 i8;
   uint8 u8;
   int16 i16;
@@ -149,7 +153,7 @@ bool NumberText(type_code type, const std::string& item, std::string* text) {
   }
 }
 
-std::string PropertyInfoText(const std::string& item) {
+std::string PropertyInfoText(std::string_view item) {
   BPropertyInfo info;
   if (info.Unflatten(B_PROPERTY_INFO_TYPE, item.data(), ssize_t(item.size())) != B_OK)
     return "error when unflattening";
@@ -160,28 +164,29 @@ std::string PropertyInfoText(const std::string& item) {
 
 // Writes the lines of a message's values. An inner message is printed from
 // its own unflattened copy; when the message being printed is such a copy,
-// each inner message's bytes are let go as soon as they are read, so that
-// deep nesting does not hold a copy of the same bytes at every level.
+// each field's bytes are let go once its last item is read, so that deep
+// nesting does not hold a copy of the same bytes at every level.
 class BMessageText {
  public:
   static void AppendFields(const BMessage& message, int level, std::string* out) {
     for (const BMessage::Field& field : message.m_Fields) {
-      for (const std::string& item : field.values)
-        AppendValue(field, item, nullptr, level, out);
+      for (size_t i = 0; i < field.Count(); i++)
+        AppendValue(field, field.Item(i), nullptr, level, out);
     }
   }
 
  private:
   static void AppendOwnedFields(BMessage&& message, int level, std::string* out) {
     for (BMessage::Field& field : message.m_Fields) {
-      for (std::string& item : field.values)
-        AppendValue(field, item, &item, level, out);
+      const size_t count = field.Count();
+      for (size_t i = 0; i < count; i++)
+        AppendValue(field, field.Item(i), i + 1 == count ? &field : nullptr, level, out);
     }
   }
 
   // The value's line, and for a message the lines of that message below it.
-  static void AppendValue(const BMessage::Field& field, const std::string& item,
-                          std::string* releasable, int level, std::string* out) {
+  static void AppendValue(const BMessage::Field& field, std::string_view item,
+                          BMessage::Field* releasable, int level, std::string* out) {
     const type_code type = field.type;
     *out += std::string(size_t(3 + 4 * level), ' ');
     *out += "\"" + field.name + "\" (" + code_display_name(type) + ") : ";
@@ -212,7 +217,7 @@ class BMessageText {
     }
     *out += content + "\n";
     if (releasable != nullptr)
-      std::string().swap(*releasable);
+      releasable->Release();
     if (hasInner)
       AppendOwnedFields(std::move(inner), level + 1, out);
   }

@@ -44,12 +44,16 @@ size_t SwapUnit(type_code type, size_t itemSize) {
   }
 }
 
-void SwapItem(type_code type, std::string* item) {
-  size_t unit = SwapUnit(type, item->size());
-  if (unit == 0 || item->size() % unit != 0)
-    return;
-  for (size_t at = 0; at < item->size(); at += unit)
-    std::reverse(item->begin() + ptrdiff_t(at), item->begin() + ptrdiff_t(at + unit));
+// Writes the item in host order into swapped; false when it is bytes to
+// keep as they are.
+bool SwapItem(type_code type, std::string_view item, std::string* swapped) {
+  size_t unit = SwapUnit(type, item.size());
+  if (unit == 0 || item.size() % unit != 0)
+    return false;
+  swapped->assign(item);
+  for (size_t at = 0; at < item.size(); at += unit)
+    std::reverse(swapped->begin() + ptrdiff_t(at), swapped->begin() + ptrdiff_t(at + unit));
+  return true;
 }
 
 // Reads exactly count more bytes into buffer, growing it only as bytes
@@ -258,9 +262,12 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
   if (fixedSize ? size == 0 || size % count != 0 : size / 4 < count)
     return B_BAD_DATA;
   status_t status =
-      StartField(message, std::string_view(name, nameLength - 1u), type, fixedSize, count);
+      StartField(message, std::string_view(name, nameLength - 1u), type, fixedSize);
   if (status != B_OK)
     return status;
+  // The count and the size are backed by the bytes, checked above.
+  if (message != nullptr)
+    message->m_Fields.back().Reserve(count, size);
 
   const size_t start = nameStart + nameLength;
   const size_t end = start + size;
@@ -274,45 +281,74 @@ status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 
     return B_OK;
   }
 
+  // Items kept as their bytes are added together, a run at a time: from
+  // run up to the item at hand.
   size_t at = start;
+  size_t run = start;
+  std::string rewritten;
   for (uint32 k = 0; k < count; k++) {
     if (end - at < 4)
       return B_BAD_DATA;
     uint32 itemSize = Read32(at);
-    at += 4;
-    if (itemSize > end - at)
+    if (itemSize > end - at - 4)
       return B_BAD_DATA;
-    status = AddItem(message, m_Data + at, itemSize);
+    bool asIs = true;
+    status = CheckItem(message != nullptr, m_Data + at + 4, itemSize, &rewritten, &asIs);
     if (status != B_OK)
       return status;
-    at += itemSize;
+    // Size words in the other byte order are written anew with each item.
+    if (message != nullptr && (m_Swapped || !asIs)) {
+      AddRun(message, run, at);
+      std::string_view item(reinterpret_cast<const char*>(m_Data) + at + 4, itemSize);
+      message->m_Fields.back().Append(asIs ? item : rewritten);
+      run = at + 4 + itemSize;
+    }
+    at += 4 + itemSize;
   }
-  return at == end ? B_OK : B_BAD_DATA;
+  if (at != end)
+    return B_BAD_DATA;
+  if (message != nullptr)
+    AddRun(message, run, end);
+  return B_OK;
+}
+
+void BMessageReader::AddRun(BMessage* message, size_t from, size_t to) {
+  if (to > from)
+    message->m_Fields.back().AppendFlattened(
+        std::string_view(reinterpret_cast<const char*>(m_Data) + from, to - from));
 }
 
 status_t BMessageReader::StartField(BMessage* message, std::string_view name, type_code type,
-                                    bool fixedSize, size_t count) {
-  m_Names.push_back(name);
+                                    bool fixedSize) {
+  m_Names.emplace_back(name.data(), name.size());
   m_FieldType = type;
   m_FieldFixedSize = fixedSize;
   if (message == nullptr)
     return B_OK;
-  message->m_Fields.push_back(BMessage::Field{std::string(name), type, fixedSize, {}});
-  message->m_Fields.back().values.reserve(count);
+  message->m_Fields.emplace_back(name, type, fixedSize);
   return B_OK;
 }
 
 status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, size_t size) {
+  std::string rewritten;
+  bool asIs = true;
+  status_t status = CheckItem(message != nullptr, data, size, &rewritten, &asIs);
+  if (status != B_OK || message == nullptr)
+    return status;
+  message->m_Fields.back().Append(
+      asIs ? std::string_view(reinterpret_cast<const char*>(data), size) : rewritten);
+  return B_OK;
+}
+
+status_t BMessageReader::CheckItem(bool keeping, const unsigned char* data, size_t size,
+                                   std::string* rewritten, bool* asIs) {
   const char* bytes = reinterpret_cast<const char*>(data);
   if (m_FieldType == B_STRING_TYPE && (size == 0 || bytes[size - 1] != '\0'))
     return B_BAD_DATA;
   if (m_FieldType == B_MESSAGE_TYPE)
-    return AddMessageItem(message, bytes, size);
-  if (message == nullptr)
-    return B_OK;
-  std::string& item = message->m_Fields.back().values.emplace_back(bytes, size);
-  if (m_Swapped && m_FieldFixedSize)
-    SwapItem(m_FieldType, &item);
+    return CheckMessageItem(keeping, bytes, size, rewritten, asIs);
+  if (keeping && m_Swapped && m_FieldFixedSize)
+    *asIs = !SwapItem(m_FieldType, std::string_view(bytes, size), rewritten);
   return B_OK;
 }
 
@@ -321,30 +357,26 @@ status_t BMessageReader::AddItem(BMessage* message, const unsigned char* data, s
 // its bytes: building it, or a copy at every level of nesting, would let
 // deep nesting multiply the time and memory. One in another form is read
 // into a message and written anew.
-status_t BMessageReader::AddMessageItem(BMessage* message, const char* bytes, size_t size) {
+status_t BMessageReader::CheckMessageItem(bool keeping, const char* bytes, size_t size,
+                                          std::string* rewritten, bool* asIs) {
   uint32 format = 0;
   if (size >= sizeof format)
     memcpy(&format, bytes, sizeof format);
   BMessageReader inner(bytes, size, m_Depth + 1);
-  std::string item;
   status_t status = B_OK;
-  if (message == nullptr) {
+  if (!keeping) {
     status = inner.Read(nullptr);
   } else if (format == kFormatHaiku) {
     if (m_Nested == kReadNested)
       status = inner.Read(nullptr);
-    item.assign(bytes, size);
   } else {
     BMessage innerMessage;
     status = inner.Read(&innerMessage);
     if (status == B_OK)
-      status = innerMessage.Flatten(&item);
+      status = innerMessage.Flatten(rewritten);
+    *asIs = false;
   }
-  if (status != B_OK)
-    return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
-  if (message != nullptr)
-    message->m_Fields.back().values.push_back(std::move(item));
-  return B_OK;
+  return status == B_NOT_A_MESSAGE ? B_BAD_DATA : status;
 }
 
 status_t BMessage::Unflatten(const char* buffer, size_t size) {

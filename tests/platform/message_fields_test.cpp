@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/Message.h"
 
@@ -150,6 +152,130 @@ TEST(MessageFields, ReplaceAndRemove) {
   message.MakeEmpty();
   EXPECT_TRUE(message.IsEmpty());
   EXPECT_EQ(message.what, 0x514B4C56u);
+}
+
+// A field's items share one buffer: after any edit, every item must still
+// be found and the bytes must be those of the same items added afresh.
+TEST(MessageFields, EditsInTheMiddleOfAFieldKeepEveryItemInPlace) {
+  using Items = std::vector<std::string>;
+  struct Case {
+    const char* label;
+    std::function<void(BMessage&)> edit;
+    Items expected;
+  };
+  const Items start = {"first", "", "a much longer third item", "4"};
+  const Case cases[] = {
+      {"remove the first", [](BMessage& m) { m.RemoveData("s", 0); },
+       {"", "a much longer third item", "4"}},
+      {"remove one inside", [](BMessage& m) { m.RemoveData("s", 2); }, {"first", "", "4"}},
+      {"remove the last", [](BMessage& m) { m.RemoveData("s", 3); },
+       {"first", "", "a much longer third item"}},
+      {"replace the first, longer", [](BMessage& m) { m.ReplaceString("s", 0, "the new first"); },
+       {"the new first", "", "a much longer third item", "4"}},
+      {"replace one inside, shorter", [](BMessage& m) { m.ReplaceString("s", 2, "3"); },
+       {"first", "", "3", "4"}},
+      {"replace with another item of the field",
+       [](BMessage& m) { m.ReplaceString("s", 1, m.GetString("s")); },
+       {"first", "first", "a much longer third item", "4"}},
+      {"add the field's own items until the buffer moves",
+       [](BMessage& m) {
+         for (int i = 0; i < 40; i++)
+           m.AddString("s", m.GetString("s"));
+       },
+       [&] {
+         Items items = start;
+         items.insert(items.end(), 40, "first");
+         return items;
+       }()},
+  };
+  for (const Case& c : cases) {
+    BMessage edited(1), fresh(1);
+    for (const std::string& item : start)
+      edited.AddString("s", item);
+    edited.AddInt32("after", 7);
+    c.edit(edited);
+    for (const std::string& item : c.expected)
+      fresh.AddString("s", item);
+    fresh.AddInt32("after", 7);
+
+    for (size_t i = 0; i < c.expected.size(); i++) {
+      std::string text;
+      EXPECT_EQ(edited.FindString("s", int32(i), &text), B_OK) << c.label << " " << i;
+      EXPECT_EQ(text, c.expected[i]) << c.label << " " << i;
+    }
+    std::string editedBytes, freshBytes;
+    edited.Flatten(&editedBytes);
+    fresh.Flatten(&freshBytes);
+    EXPECT_EQ(editedBytes, freshBytes) << c.label;
+  }
+
+  // A fixed-size field the same way.
+  BMessage numbers(1);
+  for (int32 n : {10, 20, 30})
+    numbers.AddInt32("n", n);
+  numbers.RemoveData("n", 0);
+  numbers.ReplaceData("n", B_INT32_TYPE, 1, "\x05\0\0\0", 4);
+  int32 first = 0, second = 0;
+  numbers.FindInt32("n", 0, &first);
+  numbers.FindInt32("n", 1, &second);
+  EXPECT_EQ(first, 20);
+  EXPECT_EQ(second, 5);
+  EXPECT_EQ(numbers.FindInt32("n", 2, &first), B_BAD_INDEX);
+}
+
+// Messages kept flattened and shared by the messages they are added to:
+// each holder keeps the bytes it was given, whatever is changed later.
+TEST(MessageFields, SharedMessagesStayAsTheyWereForEveryHolder) {
+  auto flattened = [](int32 n) {
+    BMessage m(2);
+    m.AddInt32("n", n);
+    m.AddString("text", std::string(size_t(n), 'x'));
+    std::string bytes;
+    m.Flatten(&bytes);
+    return bytes;
+  };
+  auto numberAt = [](const BMessage& holder, int32 index) {
+    BMessage inner;
+    holder.FindMessage("r", index, &inner);
+    return inner.GetInt32("n", -1);
+  };
+  BSharedMessages shared;
+  for (int32 n : {1, 2, 3}) ASSERT_EQ(shared.Add(flattened(n)), B_OK);
+  EXPECT_EQ(shared.Add("not a message"), B_BAD_DATA);
+  EXPECT_EQ(shared.Replace(3, flattened(4)), B_BAD_INDEX);
+
+  BMessage holder(1), copied(1);
+  ASSERT_EQ(holder.AddSharedMessages("r", shared), B_OK);
+  for (int32 n : {1, 2, 3}) copied.AddFlattenedMessage("r", flattened(n));
+  std::string sharedBytes, copiedBytes;
+  holder.Flatten(&sharedBytes);
+  copied.Flatten(&copiedBytes);
+  EXPECT_EQ(sharedBytes, copiedBytes);
+
+  // Replaced in the list, of another size and of the same size; then a
+  // change of the holder's own field.
+  ASSERT_EQ(shared.Replace(1, flattened(20)), B_OK);
+  ASSERT_EQ(shared.Replace(0, flattened(9)), B_OK);
+  EXPECT_EQ(numberAt(holder, 0), 1);
+  EXPECT_EQ(numberAt(holder, 1), 2);
+  BMessage later(1);
+  later.AddSharedMessages("r", shared);
+  EXPECT_EQ(numberAt(later, 0), 9);
+  EXPECT_EQ(numberAt(later, 1), 20);
+  ASSERT_EQ(holder.RemoveData("r", 0), B_OK);
+  EXPECT_EQ(numberAt(holder, 0), 2);
+  EXPECT_EQ(numberAt(later, 0), 9);
+
+  // Added to a field that has values: appended after them; to a field of
+  // another type: refused.
+  ASSERT_EQ(later.AddSharedMessages("r", shared), B_OK);
+  type_code type = 0;
+  int32 count = 0;
+  later.GetInfo("r", &type, &count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(numberAt(later, 3), 9);
+  later.AddInt32("number", 1);
+  EXPECT_EQ(later.AddSharedMessages("number", shared), B_BAD_TYPE);
 }
 
 TEST(MessageFields, NestedMessagesAndSystemCodes) {

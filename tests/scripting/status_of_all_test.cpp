@@ -78,6 +78,8 @@ TEST_F(StatusOfAll, FollowsEveryChange) {
          Send(Request(B_SET_PROPERTY, {{"Name"}, {"Command", "Cron"}}, "data", "Timed"));
        }},
       {"disabled without a new serial", Noon + 31 * 60, [&] { Follower->m_Disabled = true; }},
+      {"a change announced: only the serial shows it", Noon + 31 * 60,
+       [&] { Follower->ChangeHappened(false); }},
       {"all deleted, others added",
        Noon + 32 * 60,
        [&] {
