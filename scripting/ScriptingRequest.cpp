@@ -41,16 +41,17 @@ bool ReadInnermostSpecifier(BMessage* MessagePntr, const char* DirectProperty,
          B_OK;
 }
 
-// The generic failure: the what code's four characters from the most
-// significant byte, the specifier kind and the property, then the object.
-void PresetUnsupportedOperation(ScriptingRequest& Request, const std::string& ObjectDescription) {
+// The generic failure's text: the what code's four characters from the
+// most significant byte, the specifier kind and the property, then the
+// object.
+void WriteUnsupportedOperation(ScriptingRequest& Request, const std::string& ObjectDescription) {
   uint32 What = Request.What;
-  Request.Fail(B_BAD_SCRIPT_SYNTAX,
-               "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
-               "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-               "unsupported for property \"%s\" %s",
-               char(What >> 24), char(What >> 16), char(What >> 8), char(What),
-               int(Request.SpecificationKind), Request.PropertyNamePntr, ObjectDescription.c_str());
+  snprintf(Request.ErrorText, Request.ErrorTextSize,
+           "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
+           "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
+           "unsupported for property \"%s\" %s",
+           char(What >> 24), char(What >> 16), char(What >> 8), char(What),
+           int(Request.SpecificationKind), Request.PropertyNamePntr, ObjectDescription.c_str());
 }
 
 // The one reply, sent with the application as the handler for any answer.
@@ -102,19 +103,23 @@ bool AnswerScriptingRequest(BMessage* MessagePntr, const property_info* Table,
       !IsItOurScriptingCommand(Table, PropertyNamePntr, SpecificationKind))
     return false;
 
-  // 2. The request record, preset to the generic failure.
+  // 2. The request record, preset to the generic failure; its text is
+  // written only for an answer that is a failure no operation described.
   BMessage ReplyMessage(B_REPLY);
   char ErrorText[2048];
+  ErrorText[0] = 0;
   ScriptingRequest Request{MessagePntr,         &ReplyMessage,     &SpecifierMessage,
                            MessagePntr->what,   SpecificationKind, PropertyNamePntr,
                            B_BAD_SCRIPT_SYNTAX, ErrorText,         sizeof(ErrorText)};
-  PresetUnsupportedOperation(Request, ObjectDescription);
 
   // 3. The operation; the object may be gone afterwards.
   Dispatch(Request);
 
   // 4. The answer, unless the operation keeps the request to answer later.
-  if (!Request.Held) SendScriptingReply(Request);
+  if (Request.Held) return true;
+  if (Request.ErrorCode != B_OK && ErrorText[0] == 0)
+    WriteUnsupportedOperation(Request, ObjectDescription);
+  SendScriptingReply(Request);
   return true;
 }
 
