@@ -20,16 +20,11 @@ constexpr uintptr_t kLargestArena = 1024 * 1024 * 1024;
 constexpr int MADV_COLLAPSE = 25;
 #endif
 
-// A stretch of the allocator's memory: the heap (it may lie in several
-// mappings, one after the other, merged here) or an anonymous private
-// mapping, where the arenas of other threads lie.
-struct Stretch {
-  uintptr_t Start, End;
-  bool IsHeap;
-};
-
-std::vector<Stretch> FindAllocatorMemory() {
-  std::vector<Stretch> Found;
+// The heap (it may lie in several mappings, one after the other, merged
+// here) and the anonymous private mappings, where the arenas of other
+// threads lie.
+std::vector<HeapHugePages::Stretch> FindAllocatorMemory() {
+  std::vector<HeapHugePages::Stretch> Found;
   FILE* Maps = std::fopen("/proc/self/maps", "re");
   if (Maps == nullptr) return Found;
   char Line[512];
@@ -73,18 +68,27 @@ HeapHugePages::~HeapHugePages() {
 
 void HeapHugePages::StartPass(bool EvenIfNotGrown) {
   uintptr_t Top = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (m_Busy || (!EvenIfNotGrown && Top < m_TopAtLastPass + kHugePageSize)) return;
+  if (!Settled() || (!EvenIfNotGrown && Top < m_TopAtLastPass + kHugePageSize)) return;
   m_TopAtLastPass = Top;
-  if (m_Thread.joinable()) m_Thread.join();  // the last pass, finished
+  m_Stretches = FindAllocatorMemory();
   m_Busy = true;
-  m_Thread = std::thread(Pass, &m_Busy, &m_Stop);
+  m_Thread = std::thread(Pass, &m_Stretches, &m_Busy, &m_Stop);
+}
+
+bool HeapHugePages::Settled() {
+  if (m_Busy) return false;
+  if (m_Thread.joinable()) m_Thread.join();  // the last pass, finished
+  return true;
 }
 
 // Only whole blocks inside a stretch: advice for a range that reaches
 // outside it would fail. The heap is advised as a whole, so that it also
 // grows in huge pages; another mapping has only its dense blocks collapsed.
-void HeapHugePages::Pass(std::atomic<bool>* BusyPntr, std::atomic<bool>* StopPntr) {
-  for (const Stretch& Found : FindAllocatorMemory()) {
+// Nothing but system calls: the pass takes no lock a forked child could
+// find held.
+void HeapHugePages::Pass(const std::vector<Stretch>* StretchesPntr, std::atomic<bool>* BusyPntr,
+                         std::atomic<bool>* StopPntr) {
+  for (const Stretch& Found : *StretchesPntr) {
     uintptr_t Start = (Found.Start + kHugePageSize - 1) & ~(kHugePageSize - 1);
     uintptr_t End = Found.End & ~(kHugePageSize - 1);
     if (Start >= End) continue;

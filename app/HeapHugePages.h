@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 class HeapHugePages {
  public:
@@ -21,11 +22,23 @@ class HeapHugePages {
   void StartPass(bool EvenIfNotGrown);
   // Whether a pass is going.
   bool Busy() const { return m_Busy; }
+  // Whether no pass is going, its thread gone: only then may the process
+  // fork (the pass's thread ending frees memory, and a child forked
+  // meanwhile could find the allocator's lock held for ever).
+  bool Settled();
+
+  // A stretch of the allocator's memory, to be passed over.
+  struct Stretch {
+    uintptr_t Start, End;
+    bool IsHeap;
+  };
 
  private:
-  static void Pass(std::atomic<bool>* BusyPntr, std::atomic<bool>* StopPntr);
+  static void Pass(const std::vector<Stretch>* StretchesPntr, std::atomic<bool>* BusyPntr,
+                   std::atomic<bool>* StopPntr);
 
   std::thread m_Thread;
+  std::vector<Stretch> m_Stretches;  // found by the loop thread, read by the pass
   uintptr_t m_TopAtLastPass = 0;  // the end of the heap when the last pass began
   std::atomic<bool> m_Busy{false};
   std::atomic<bool> m_Stop{false};  // the owner is going away: the pass ends early

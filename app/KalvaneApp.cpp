@@ -81,9 +81,10 @@ void KalvaneApp::Pulse() {
   ReleaseChangesRequests(system_time(), false);
   RecordRunningGroups();
 
-  // One save at a time: changes made while a child writes wait for it.
+  // One save at a time: changes made while a child writes wait for it, and
+  // a fork waits for a pass into huge pages to end.
   ReapBackgroundSave(false);
-  if (g_SettingsNeedSaving && m_SaveChildPid < 0 &&
+  if (g_SettingsNeedSaving && m_SaveChildPid < 0 && m_HeapHugePages.Settled() &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
     SaveSettingsAtPulse();
     g_SettingsNeedSaving = false;  // also after a failed save

@@ -73,7 +73,8 @@ void KalvaneApp::SaveSettingsAtPulse() {
 void KalvaneApp::ReapBackgroundSave(bool Kill) {
   bool Large = m_CommandMap.size() >= m_LeastCommandsForBackgroundSave;
   if (m_SaveChildPid <= 0) {
-    if (Large && !Kill) m_HeapHugePages.StartPass(false);
+    // A pending save goes first: its fork waits for no pass to end.
+    if (Large && !Kill && !g_SettingsNeedSaving) m_HeapHugePages.StartPass(false);
     return;
   }
   if (Kill) kill(m_SaveChildPid, SIGKILL);
@@ -83,7 +84,7 @@ void KalvaneApp::ReapBackgroundSave(bool Kill) {
   while (Result < 0 && errno == EINTR);
   if (Result == 0) return;  // still saving
   m_SaveChildPid = -1;
-  if (Large && !Kill) m_HeapHugePages.StartPass(true);
+  if (Large && !Kill && !g_SettingsNeedSaving) m_HeapHugePages.StartPass(true);
   // A child that was killed, or reaped by someone else before it had
   // finished, has left the report as it was at the fork; one killed after
   // it kept the backup has said so.
