@@ -172,6 +172,10 @@ class KalvaneApp : public BApplication {
   void LoadModels(const BMessage* MessagePntr, bool BuiltIn);
   void DeleteAllModels();
   void UpdateWithNewerModels();
+  // The Model the Command is to be upgraded from: its original Model, when
+  // that has another version than the Command's (ModelVersions holds each).
+  const BMessage* NewerModelOf(const Command* CommandPntr,
+                               const std::map<const BMessage*, std::string>& ModelVersions) const;
 
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
