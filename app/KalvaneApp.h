@@ -234,6 +234,8 @@ class KalvaneApp : public BApplication {
   // Checks the subsidiaries' ancestors, named by Names, in name order,
   // deleting orphans as RecalculateAncestry does.
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
+  // The same for every subsidiary Command, given in name order.
+  void UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries);
 
   // Pulse steps: which Commands it polls, and whether one keeps poll work.
   void GatherPolls(const tm& LocalTime, bigtime_t SystemTime);
