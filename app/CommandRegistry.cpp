@@ -144,12 +144,13 @@ void KalvaneApp::DeleteAllCommands() {
 Command* KalvaneApp::Register(Command* CommandPntr) {
   auto [Entry, Inserted] = m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   if (!Inserted) return Entry->second;
-  // A load registers in name order, so the sets take the newcomer at the
-  // end at once.
+  // A load registers in name order, so the index takes the newcomer at
+  // the end at once. The poll set it leaves to the first pulse after the
+  // recomputation, which polls every Command.
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
                                     SanitisedCommandName(CommandPntr->Name()), CommandPntr);
-  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
   if (m_RelationsDeferred) return nullptr;
+  m_PollSet.insert(CommandPntr);
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());

@@ -251,9 +251,11 @@ class KalvaneApp : public BApplication {
   // The Commands the pulse polls, in name order as the registry walk did,
   // so a child flagged by a parent earlier in the order runs in the same
   // pulse. It holds every running or waiting Command and every one whose
-  // Trigger can fire now: WantsPoll and Register add Commands, a new local
-  // minute adds the matching cron Commands, Unregister removes them, and
-  // the pulse drops each one it polls that has no more work.
+  // Trigger can fire now: WantsPoll and Register add Commands (not while a
+  // load defers the relations: their recomputation has the next pulse add
+  // every Command), a new local minute adds the matching cron Commands,
+  // Unregister removes them, and the pulse drops each one it polls that
+  // has no more work.
   struct ByName {
     bool operator()(const Command* A, const Command* B) const {
       return strcasecmp(A->Name(), B->Name()) < 0;
