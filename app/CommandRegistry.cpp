@@ -146,12 +146,13 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   auto [Entry, Inserted] = m_CommandMap.insert({CommandPntr->Name(), CommandPntr});
   if (!Inserted) return Entry->second;
   m_CommandMapVersion++;
-  // A load registers in name order, so the sets take the newcomer at the
-  // end at once.
+  // A load registers in name order, so the index takes the newcomer at
+  // the end at once. The poll set it leaves to the first pulse after the
+  // recomputation, which polls every Command.
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
                                     SanitisedCommandName(CommandPntr->Name()), CommandPntr);
-  m_PollSet.emplace_hint(m_PollSet.end(), CommandPntr);
   if (m_RelationsDeferred) return nullptr;
+  m_PollSet.insert(CommandPntr);
   IndexTrigger(CommandPntr);
   QueueCron(CommandPntr);
   m_AncestryChangedNames.emplace_back(CommandPntr->Name());
@@ -226,6 +227,7 @@ void KalvaneApp::RecalculateAncestry() {
                         });
   // Then, in name order, each is indexed, queued and linked to its parent;
   // the Commands a few places ahead are asked for meanwhile.
+  m_CronDueAt.reserve(m_CronDueAt.size() + Commands.size());
   for (size_t Index = 0; Index < Commands.size(); Index++) {
     if (Index + kFetchAhead < Commands.size()) {
       __builtin_prefetch(Commands[Index + kFetchAhead]);
@@ -236,10 +238,28 @@ void KalvaneApp::RecalculateAncestry() {
     Commands[Index]->AncestryUpdateParent(Parents[Index]);
   }
 
-  std::set<std::string, LessThanCharStringStruct> Subsidiaries;
-  for (auto& [Name, CommandPntr] : m_CommandMap)
-    if (CommandPntr->IsSubsidiary()) Subsidiaries.emplace_hint(Subsidiaries.end(), Name);
-  UpdateSubsidiaryAncestors(Subsidiaries);
+  std::erase_if(Commands, [](const Command* CommandPntr) { return !CommandPntr->IsSubsidiary(); });
+  UpdateAllSubsidiaryAncestors(Commands);
+}
+
+void KalvaneApp::UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries) {
+  // As long as each has an ancestor, as is usual, there is nothing to
+  // delete and no name to look up.
+  const int MaximumDepth = static_cast<int>(m_CommandMap.size());
+  for (Command* CommandPntr : Subsidiaries) {
+    if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) != nullptr) {
+      CommandPntr->AncestryUpdateAncestry(MaximumDepth);
+      continue;
+    }
+    // An orphan: the passes by name take over from the start, updating
+    // those ahead of it once more, which changes nothing.
+    std::set<std::string, LessThanCharStringStruct> Names;
+    for (Command* SubsidiaryPntr : Subsidiaries)
+      Names.emplace_hint(Names.end(), SubsidiaryPntr->Name());
+    UpdateSubsidiaryAncestors(Names);
+    return;
+  }
+  m_AncestryChangedNames.clear();
 }
 
 void KalvaneApp::RelinkParent(Command* CommandPntr) {

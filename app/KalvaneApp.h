@@ -173,6 +173,10 @@ class KalvaneApp : public BApplication {
   void LoadModels(const BMessage* MessagePntr, bool BuiltIn);
   void DeleteAllModels();
   void UpdateWithNewerModels();
+  // The Model the Command is to be upgraded from: its original Model, when
+  // that has another version than the Command's (ModelVersions holds each).
+  const BMessage* NewerModelOf(const Command* CommandPntr,
+                               const std::map<const BMessage*, std::string>& ModelVersions) const;
 
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
@@ -236,6 +240,8 @@ class KalvaneApp : public BApplication {
   // Checks the subsidiaries' ancestors, named by Names, in name order,
   // deleting orphans as RecalculateAncestry does.
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
+  // The same for every subsidiary Command, given in name order.
+  void UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries);
 
   // Pulse steps: which Commands it polls, and whether one keeps poll work.
   void GatherPolls(const tm& LocalTime, bigtime_t SystemTime);
@@ -251,9 +257,11 @@ class KalvaneApp : public BApplication {
   // The Commands the pulse polls, in name order as the registry walk did,
   // so a child flagged by a parent earlier in the order runs in the same
   // pulse. It holds every running or waiting Command and every one whose
-  // Trigger can fire now: WantsPoll and Register add Commands, a new local
-  // minute adds the matching cron Commands, Unregister removes them, and
-  // the pulse drops each one it polls that has no more work.
+  // Trigger can fire now: WantsPoll and Register add Commands (not while a
+  // load defers the relations: their recomputation has the next pulse add
+  // every Command), a new local minute adds the matching cron Commands,
+  // Unregister removes them, and the pulse drops each one it polls that
+  // has no more work.
   struct ByName {
     bool operator()(const Command* A, const Command* B) const {
       return strcasecmp(A->Name(), B->Name()) < 0;

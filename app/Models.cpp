@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
@@ -16,6 +18,7 @@
 #include "model/Command.h"
 #include "model/Field.h"
 #include "model/InstantiateAs.h"
+#include "util/IndexesOnThreads.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ int32 CountValues(const BMessage* MessagePntr, const char* FieldName) {
   if (MessagePntr->GetInfo(FieldName, &Type, &Count) != B_OK || Type != B_MESSAGE_TYPE) return 0;
   return Count;
 }
+
+// Fewer Commands than this a thread are checked by the loop thread alone.
+constexpr size_t kCommandsPerThread = 10000;
 
 }  // namespace
 
@@ -80,18 +86,30 @@ void KalvaneApp::DeleteAllModels() {
 }
 
 void KalvaneApp::UpdateWithNewerModels() {
-  for (auto& [Name, CommandPntr] : m_CommandMap) {
+  // 1. Each Model's version, read once: upgrading changes Commands, not Models.
+  std::map<const BMessage*, std::string> ModelVersions;
+  for (auto& [Name, ModelPntr] : m_ModelMap) ModelVersions[ModelPntr] = ModelArchiveVersion(ModelPntr);
+
+  // 2. Side by side, the Model each Command is to be upgraded from, if any:
+  // finding only reads the Commands and the Models.
+  std::vector<Command*> Commands;
+  Commands.reserve(m_CommandMap.size());
+  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
+  std::vector<const BMessage*> NewerModels(Commands.size(), nullptr);
+  ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerThread),
+                        [&](size_t Index) {
+                          NewerModels[Index] = NewerModelOf(Commands[Index], ModelVersions);
+                        });
+
+  // 3. Upgraded in name order.
+  for (size_t Index = 0; Index < Commands.size(); Index++) {
+    const BMessage* ModelPntr = NewerModels[Index];
+    if (ModelPntr == nullptr) continue;
+    Command* CommandPntr = Commands[Index];
+    const std::string& ModelVersion = ModelVersions[ModelPntr];
     // Copies: the upgrade replaces the entry these strings live in.
     std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
-    if (ModelName.empty()) continue;  // not made from a Model, even one named ""
-    auto ModelIter = m_ModelMap.find(ModelName.c_str());
-    if (ModelIter == m_ModelMap.end()) continue;
-    const BMessage* ModelPntr = ModelIter->second;
-
     std::string CommandVersion = CommandPntr->UserDataGetString(kOriginalModelKey, "", 1);
-    std::string ModelVersion = ModelArchiveVersion(ModelPntr);
-    if (CommandVersion == ModelVersion) continue;
-
     printf("Upgrading Command \"%s\" using Model \"%s\".  Moved from version \"%s\" to \"%s\".\n",
            CommandPntr->Name(), ModelName.c_str(), CommandVersion.c_str(), ModelVersion.c_str());
     CommandPntr->UpgradeFromNewerModel(ModelPntr);
@@ -101,6 +119,17 @@ void KalvaneApp::UpdateWithNewerModels() {
     g_SettingsNeedSaving = true;
   }
   fflush(stdout);
+}
+
+const BMessage* KalvaneApp::NewerModelOf(
+    const Command* CommandPntr, const std::map<const BMessage*, std::string>& ModelVersions) const {
+  const char* ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
+  if (*ModelName == 0) return nullptr;  // not made from a Model, even one named ""
+  auto ModelIter = m_ModelMap.find(ModelName);
+  if (ModelIter == m_ModelMap.end()) return nullptr;
+  const std::string& ModelVersion = ModelVersions.at(ModelIter->second);
+  if (ModelVersion == CommandPntr->UserDataGetString(kOriginalModelKey, "", 1)) return nullptr;
+  return ModelIter->second;
 }
 
 void BaseChangeScriptable::UserDataUpgradeFromNewerModel(const BMessage* ArchiveMessagePntr) {

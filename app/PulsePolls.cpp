@@ -42,7 +42,8 @@ bool NeverStarted(const tm& LastStart) {
 }  // namespace
 
 void KalvaneApp::WantsPoll(Command* CommandPntr) {
-  if (IsRegistered(CommandPntr)) m_PollSet.insert(CommandPntr);
+  // A load's recomputation to come polls every Command.
+  if (!m_RelationsDeferred && IsRegistered(CommandPntr)) m_PollSet.insert(CommandPntr);
 }
 
 void KalvaneApp::QueueCron(Command* CommandPntr, time_t DueAt) {

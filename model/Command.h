@@ -103,6 +103,9 @@ class Command : public BaseChangeScriptable {
   // to it, in its children after those linked before.
   Command* FindTriggerParent() const;
   void AncestryUpdateParent(Command* TriggerParentPntr);
+  // The first Command up the parent links that is not a subsidiary,
+  // within MaximumDepth steps; null when there is none.
+  Command* NonSubsidiaryAncestor(int MaximumDepth) const;
   bool AncestryUpdateAncestry(int MaximumDepth);
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();

@@ -36,17 +36,17 @@ void Command::AncestryUpdateParent(Command* TriggerParentPntr) {
   if (m_CommandParent != nullptr) m_CommandParent->m_CommandChildren.push_back(this);
 }
 
-bool Command::AncestryUpdateAncestry(int MaximumDepth) {
-  Command* AncestorPntr = nullptr;
+Command* Command::NonSubsidiaryAncestor(int MaximumDepth) const {
   Command* WalkPntr = m_CommandParent;
   for (int Step = 0; Step < MaximumDepth && WalkPntr != nullptr; Step++) {
-    if (!WalkPntr->IsSubsidiary()) {
-      AncestorPntr = WalkPntr;
-      break;
-    }
+    if (!WalkPntr->IsSubsidiary()) return WalkPntr;
     WalkPntr = WalkPntr->m_CommandParent;
   }
+  return nullptr;
+}
 
+bool Command::AncestryUpdateAncestry(int MaximumDepth) {
+  Command* AncestorPntr = NonSubsidiaryAncestor(MaximumDepth);
   if (AncestorPntr != nullptr) {
     m_CommandAncestor = AncestorPntr;
     auto ChildIter = std::find(m_CommandChildren.begin(), m_CommandChildren.end(), AncestorPntr);

@@ -98,6 +98,29 @@ TEST_F(AncestryTest, OrphanedSubsidiariesAreDestroyedWithOneReportEach) {
   }
 }
 
+// The subsidiaries ahead of an orphan in name order are updated before
+// it is found, and again by the passes that delete it: once repaired, a
+// family reports nothing more.
+TEST_F(AncestryTest, AnOrphanBehindRepairedSubsidiariesIsReportedOnceWithItsChain) {
+  Command* Top = MakeCommand("Top", "A.Kept");
+  Command* Kept = MakeCommand("A.Kept", "Top", true);
+  Command* Below = MakeCommand("D.Below", "A.Kept", true);
+  std::string Errors = Load({Top, Kept, Below, MakeCommand("B.Orphan", "Nobody", true),
+                             MakeCommand("C.Chained", "B.Orphan", true)});
+  EXPECT_EQ(1u, Occurrences(Errors, "since it's also a descendant"));
+  const std::string Deleting = "Deleting unexpectedly orphaned subsidiary Command named ";
+  size_t Orphan = Errors.find(Deleting + "\"B.Orphan\"");
+  size_t Chained = Errors.find(Deleting + "\"C.Chained\"");
+  ASSERT_NE(std::string::npos, Orphan) << Errors;
+  ASSERT_NE(std::string::npos, Chained) << Errors;
+  EXPECT_LT(Orphan, Chained);
+  EXPECT_EQ(2u, Occurrences(Errors, Deleting));
+  EXPECT_EQ(3u, m_App->m_CommandMap.size());
+  EXPECT_EQ(Top, Kept->m_CommandAncestor);
+  EXPECT_EQ(Top, Below->m_CommandAncestor);
+  EXPECT_EQ(nullptr, Top->m_CommandParent);
+}
+
 TEST_F(AncestryTest, RenamedAncestorRenamesItsSubsidiariesByModel) {
   struct Case {
     const char* FirstModel;
