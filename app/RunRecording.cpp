@@ -111,6 +111,6 @@ void KalvaneApp::ReleaseChangesRequests(bigtime_t Now, bool All) {
   };
   if (All)
     m_HeldChangesRequests.ReleaseAll(MakeReply);
-  else
+  else if (m_HeldChangesRequests.WorthReleasing(Now, m_ChangeSerial))
     m_HeldChangesRequests.Release(Now, Ready, MakeReply);
 }

@@ -65,8 +65,17 @@ Connection::Connection(int fd, BLooper* looper)
 
 Connection::~Connection() { Close(); }
 
+namespace {
+uint64 g_ClosedConnections = 0;  // the loop thread's alone
+}  // namespace
+
+uint64 ClosedConnectionCount() { return g_ClosedConnections; }
+
 void Connection::Close() {
-  if (m_Fd >= 0) close(m_Fd);
+  if (m_Fd >= 0) {
+    close(m_Fd);
+    g_ClosedConnections++;
+  }
   m_Fd = -1;
   m_Output.clear();
   m_Deadline = B_INFINITE_TIMEOUT;

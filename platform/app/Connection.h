@@ -11,6 +11,10 @@
 
 class BLooper;
 
+// How many connections of this process have closed so far: whoever keeps
+// a request of a client can tell from it whether any client has gone.
+uint64 ClosedConnectionCount();
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(int fd, BLooper* looper);

@@ -1,5 +1,7 @@
 #include "app/HeldRequests.h"
 
+#include "app/Connection.h"
+
 namespace {
 
 // As for any scripting reply: a client that does not take it in time
@@ -24,6 +26,15 @@ void HeldRequests::Release(bigtime_t now, const ReadyTest& ready, const ReplyMak
     if (!gone) Answer(request, makeReply);
     held = m_Held.erase(held);
   }
+}
+
+bool HeldRequests::WorthReleasing(bigtime_t now, int64 stateVersion) {
+  uint64 closed = ClosedConnectionCount();
+  bool worth = !m_Held.empty() &&
+               (stateVersion != m_SeenVersion || closed != m_SeenClosed || now >= NextDeadline());
+  m_SeenVersion = stateVersion;
+  m_SeenClosed = closed;
+  return worth;
 }
 
 void HeldRequests::ReleaseAll(const ReplyMaker& makeReply) {

@@ -22,6 +22,11 @@ class HeldRequests {
   // ready or whose deadline is at or before now; forgets, unanswered, the
   // ones whose client has gone.
   void Release(bigtime_t now, const ReadyTest& ready, const ReplyMaker& makeReply);
+  // Whether Release could answer or forget anything: something is held
+  // and, since the last call, the owner's state moved (stateVersion is any
+  // number that changes with it), a client went away, or a deadline came.
+  // Most pulses find none of them and look at no held request.
+  bool WorthReleasing(bigtime_t now, int64 stateVersion);
   // Answers every held request now (when the application quits).
   void ReleaseAll(const ReplyMaker& makeReply);
   size_t Count() const { return m_Held.size(); }
@@ -33,4 +38,7 @@ class HeldRequests {
 
   // By deadline, so that the next one due is the first.
   std::multimap<bigtime_t, std::unique_ptr<BMessage>> m_Held;
+  // What the last WorthReleasing saw.
+  int64 m_SeenVersion = 0;
+  uint64 m_SeenClosed = 0;
 };

@@ -3,9 +3,12 @@
 #include "app/HeldRequests.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "app/Connection.h"
 
 namespace {
 
@@ -71,6 +74,29 @@ TEST_F(HeldRequestsTest, ForgetsARequestWhoseClientHasGoneWithoutAnswering) {
   EXPECT_EQ(m_Held.Count(), 1u);
   Release(10, 1);
   EXPECT_EQ(m_Replies, std::vector<std::string>{"staying:1"});
+}
+
+TEST_F(HeldRequestsTest, WorthReleasingOnlyWhenTheStateMovedAClientWentOrADeadlineCame) {
+  EXPECT_FALSE(m_Held.WorthReleasing(0, 1)) << "nothing held";
+  HoldOne("held", 2, 1000);
+  struct Case {
+    bigtime_t Now;
+    int64 Version;
+    bool CloseAConnection;
+    bool Worth;
+  };
+  const Case Cases[] = {
+      {10, 1, false, false},  // as last seen
+      {20, 2, false, true},   // the state moved
+      {30, 2, false, false},
+      {40, 2, true, true},    // some client went away
+      {50, 2, false, false},
+      {1000, 2, false, true},  // the deadline came
+  };
+  for (const Case& Row : Cases) {
+    if (Row.CloseAConnection) Connection(dup(0), nullptr).Close();
+    EXPECT_EQ(m_Held.WorthReleasing(Row.Now, Row.Version), Row.Worth) << "at " << Row.Now;
+  }
 }
 
 }  // namespace
