@@ -44,8 +44,16 @@ class OwnVerbs : public ::testing::Test {
 };
 
 TEST_F(OwnVerbs, CommandLinesAndWhatTheyPrint) {
-  // The Command made with the launch Trigger starts when its edit ends.
-  ASSERT_TRUE(WaitUntilIdle(m_Session, "AtStart"));
+  // The Command made with the launch Trigger starts when its edit ends: its
+  // one run is over before the listing is read (being idle alone could be
+  // seen before it started).
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string List = m_Session.Ctl({"list"}).Output;
+    size_t Line = List.find("\nAtStart ");
+    if (Line == std::string::npos) return false;
+    std::string Row = List.substr(Line, List.find('\n', Line + 1) - Line);
+    return Row.find(" ready ") != std::string::npos && Row.find("never") == std::string::npos;
+  }, 20));
   RunSteps(m_Session, {
       // The library at a glance, each Trigger in words.
       {{"list"}, "NAME      STATE  TRIGGER"},
