@@ -141,9 +141,10 @@ class KalvaneApp : public BApplication {
   void UpgradeStockFiles();
 
   // --- run records: history, Output windows, held Changes requests ------------
-  // Reads the history file (after the settings) and forgets the Commands
-  // that no longer exist.
-  void LoadRunHistory();
+  // Loads the settings and reads the history file side by side (the file
+  // is scanned on a thread of its own while the library loads), then
+  // forgets the runs of Commands that no longer exist.
+  void LoadSettingsAndRunHistory();
   void RunStarted(Command& Started);
   void RunEnded(Command& Ended);
   // Text that Owner's log received.
@@ -210,6 +211,7 @@ class KalvaneApp : public BApplication {
   int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;
   RunHistory m_RunHistory;
+  bool m_RunHistoryLoading = false;  // its file is being read on another thread
   // By the name of the Command whose log received the text; made when the
   // first text arrives, renamed and dropped with the Command.
   std::map<std::string, OutputWindow, LessThanCharStringStruct> m_OutputWindows;

@@ -3,16 +3,30 @@
 // until something happens.
 #include <algorithm>
 #include <ctime>
+#include <thread>
 
 #include "app/KalvaneApp.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
 
-void KalvaneApp::LoadRunHistory() {
+void KalvaneApp::LoadSettingsAndRunHistory() {
+  // 1. The history's file read beside the settings. Until it is in, the
+  // load leaves the history alone (a Command the load drops has its runs
+  // forgotten in step 2 like any other).
   std::string StateFolder;
-  if (find_directory(B_USER_VAR_DIRECTORY, &StateFolder, false) != B_OK) return;
-  m_RunHistory.Load(JoinPath(JoinPath(StateFolder, "QORVKalvane"), "History"));
-  // The names come in the order of the Commands' map, so one walk along
+  bool HasHistory = find_directory(B_USER_VAR_DIRECTORY, &StateFolder, false) == B_OK;
+  std::thread HistoryReader;
+  if (HasHistory) {
+    m_RunHistoryLoading = true;
+    HistoryReader = std::thread([this, Path = JoinPath(JoinPath(StateFolder, "QORVKalvane"),
+                                                       "History")] { m_RunHistory.Load(Path); });
+  }
+  LoadSaveSettings(true);
+  if (!HasHistory) return;
+  HistoryReader.join();
+  m_RunHistoryLoading = false;
+
+  // 2. The names come in the order of the Commands' map, so one walk along
   // it answers them all.
   const LessThanCharStringStruct Less;
   auto Next = m_CommandMap.begin();
@@ -79,7 +93,7 @@ void KalvaneApp::FamilyRenamed(const Command& Head, const FamilyNameList& Before
 
 void KalvaneApp::FamilyDeleted(const Command& Head) {
   for (const auto& [MemberPntr, Name] : FamilyNames(Head)) {
-    m_RunHistory.Forget(Name);
+    if (!m_RunHistoryLoading) m_RunHistory.Forget(Name);
     m_OutputWindows.erase(Name.c_str());
   }
 }

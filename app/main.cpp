@@ -63,8 +63,7 @@ int main(int, char**) {
   bool Started = AppPntr->InitCheck() == B_OK && AppPntr->LockSettingsDirectory() == B_OK;
   if (Started) {
     g_App = AppPntr.get();
-    g_App->LoadSaveSettings(true);
-    g_App->LoadRunHistory();
+    g_App->LoadSettingsAndRunHistory();
     g_App->UpdateWithNewerModels();
     g_App->Run();
   } else if (AppPntr->InitCheck() == B_ALREADY_RUNNING) {

@@ -83,8 +83,10 @@ double TimedStartUp(bool WithHistory) {
   g_BenchApp->DeleteAllModels();
   g_BenchApp->m_RunHistory.KeepOnly([](const std::string&) { return false; });
   double Start = Now();
-  g_BenchApp->LoadSaveSettings(true);
-  if (WithHistory) g_BenchApp->LoadRunHistory();
+  if (WithHistory)
+    g_BenchApp->LoadSettingsAndRunHistory();
+  else
+    g_BenchApp->LoadSaveSettings(true);
   return Now() - Start;
 }
 
