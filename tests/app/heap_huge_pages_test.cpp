@@ -5,8 +5,10 @@
 #include "app/HeapHugePages.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -32,11 +34,23 @@ long HugePageKilobytes() {
   return -1;
 }
 
+// Whether the kernel offers huge pages and can collapse a block into one
+// here and now (an older kernel cannot, nor one short of whole 2 MB pages).
 bool HugePagesOffered() {
   std::ifstream Mode("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string Text;
   std::getline(Mode, Text);
-  return !Text.empty() && Text.find("[never]") == std::string::npos;
+  if (Text.empty() || Text.find("[never]") != std::string::npos) return false;
+  constexpr size_t kBlock = 2 * 1024 * 1024;
+  void* Mapped = mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0);
+  if (Mapped == MAP_FAILED) return false;
+  char* Block = reinterpret_cast<char*>(
+      (reinterpret_cast<uintptr_t>(Mapped) + kBlock - 1) & ~uintptr_t(kBlock - 1));
+  std::memset(Block, 1, kBlock);
+  bool Collapsed = madvise(Block, kBlock, 25 /* MADV_COLLAPSE */) == 0;
+  munmap(Mapped, 2 * kBlock);
+  return Collapsed;
 }
 
 TEST(HeapHugePages, GrownHeapEndsUpInHugePagesWithItsContents) {
