@@ -19,6 +19,7 @@
 #include "app/MessageFormat.h"
 #include "app/MessageReader.h"
 #include "app/SettingsFormat.h"
+#include "app/SettingsWriter.h"
 #include "exec/CommandLog.h"
 
 namespace {
@@ -127,14 +128,6 @@ status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPn
   return Status;
 }
 
-// Writes the message and waits until it is on the disk. It is written
-// piece by piece, never made whole in memory.
-status_t WriteAndSync(int Fd, const BMessage& Message) {
-  status_t Status = Message.Flatten(Fd);
-  if (Status != B_OK) return Status;
-  return fsync(Fd) == 0 ? B_OK : StatusFromErrno(errno);
-}
-
 status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool JustModels) {
   // 1. and 2. The whole message, which must be a settings message.
   SettingsContent Content;
@@ -162,29 +155,6 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
   return B_OK;
 }
 
-// The message a save writes: the temporary directory, every Command
-// archived without its subsidiary children (they are entries of their
-// own), and the Models that are not built in.
-status_t BuildSettingsMessage(const KalvaneApp* AppPntr, BMessage* SettingsPntr) {
-  status_t Status = SettingsPntr->AddString(kTemporaryDirectoryFieldName,
-                                            AppPntr->m_UserSpecifiedTemporaryDirectory);
-  if (Status == B_OK && AppPntr->m_LogFileLimit != kDefaultLogFileLimit)
-    Status = SettingsPntr->AddInt64(kLogFileLimitFieldName, AppPntr->m_LogFileLimit);
-  for (auto& [Name, CommandPntr] : AppPntr->m_CommandMap) {
-    if (Status != B_OK) return Status;
-    BMessage Archive(B_ARCHIVED_OBJECT);
-    Status = CommandPntr->Archive(&Archive, false);
-    if (Status == B_OK) Status = SettingsPntr->AddMessage(kCommandListFieldName, &Archive);
-  }
-  for (auto& [Name, ModelPntr] : AppPntr->m_ModelMap) {
-    if (Status != B_OK) return Status;
-    if (!ModelPntr->GetBool("builtin", false))
-      Status = SettingsPntr->AddMessage(kModelListFieldName, ModelPntr);
-  }
-  if (Status == B_OK) SettingsPntr->what = kSettingsWhatCode;
-  return Status;
-}
-
 status_t SaveSettingsFile(const KalvaneApp* AppPntr, const std::string& Path) {
   // 1. An empty file, readable by the user alone since Values may hold
   // passwords. It is made anew, so that whatever stood at its name (a
@@ -195,11 +165,10 @@ status_t SaveSettingsFile(const KalvaneApp* AppPntr, const std::string& Path) {
   if (Fd < 0) return StatusFromErrno(errno);
   status_t Status = fchmod(Fd, 0600) == 0 ? B_OK : StatusFromErrno(errno);
 
-  // 3. to 5. The whole message is made first; 6. only a complete one is
-  // written, and it is on the disk before the caller renames the file.
-  BMessage Settings;
-  if (Status == B_OK) Status = BuildSettingsMessage(AppPntr, &Settings);
-  if (Status == B_OK) Status = WriteAndSync(Fd, Settings);
+  // 3. to 5. The message is written as it is made; 6. it is on the disk
+  // before the caller renames the file, which only a complete one is.
+  if (Status == B_OK) Status = WriteSettingsMessage(*AppPntr, Fd);
+  if (Status == B_OK && fsync(Fd) != 0) Status = StatusFromErrno(errno);
   if (close(Fd) != 0 && Status == B_OK) Status = StatusFromErrno(errno);
   return Status;
 }

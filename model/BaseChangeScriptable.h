@@ -2,6 +2,7 @@
 // scriptable handler that carries a change serial and a UserData store.
 #pragma once
 
+#include "app/FlatMessageWriter.h"
 #include "app/Handler.h"
 #include "app/Looper.h"
 #include "app/Message.h"
@@ -22,6 +23,10 @@ class BaseChangeScriptable : public BHandler {
 
   // The common part of an archive: "class", "_name" and "UserData".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
+  // The same archive written as flattened bytes, in model/FlatArchive.cpp:
+  // begins the message with the common part, for an object that then
+  // writes OwnFieldCount fields of its own.
+  void BeginFlatArchive(BFlatMessageWriter* WriterPntr, size_t OwnFieldCount) const;
 
   // Scripting of the UserData property: scripting/UserDataMessageReceived.cpp,
   // scripting/ResolveSpecifier.cpp and scripting/SupportedSuites.cpp.

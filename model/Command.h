@@ -49,6 +49,9 @@ class Command : public BaseChangeScriptable {
   // Defined in model/CommandArchive.cpp.
   // Deep archives also hold the subsidiary children under "ChildList".
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
+  // The shallow archive, as the settings file holds it, written as
+  // flattened bytes: model/FlatArchive.cpp.
+  void WriteFlatArchive(BFlatMessageWriter* WriterPntr) const;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
   // The older layout kept the disabled flag as an "@Disabled" prefix of the
   // Trigger: a Trigger that begins with it sets m_Disabled and loses it, at

@@ -15,6 +15,8 @@ class Field : public BaseChangeScriptable {
   ~Field() override;
 
   status_t Archive(BMessage* ArchiveMessagePntr, bool Deep) const override;
+  // Archive's message written as flattened bytes: model/FlatArchive.cpp.
+  void WriteFlatArchive(BFlatMessageWriter* WriterPntr) const;
   static BArchivable* Instantiate(BMessage* ArchiveMessagePntr);
 
   // Scripting of a Field's properties: scripting/FieldMessageReceived.cpp,

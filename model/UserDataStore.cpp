@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/FlatMessageWriter.h"
 #include "model/CopyBMessageField.h"
 
 namespace {
@@ -252,6 +253,28 @@ status_t UserDataStore::AddToArchive(BMessage* ArchiveMessagePntr) const {
     if (Status != B_OK) return Status;
   }
   return B_OK;
+}
+
+void UserDataStore::WriteFlatArchive(BFlatMessageWriter* WriterPntr) const {
+  if (empty()) return;
+  WriterPntr->BeginField("UserData", B_MESSAGE_TYPE, false);
+  for (const char* Entry = EntriesBegin(); Entry != EntriesEnd(); Entry = NextEntry(Entry)) {
+    EntryView View = ViewEntry(Entry);
+    WriterPntr->BeginMessage(B_SIMPLE_DATA, View.ItemCount > 0 ? 2 : 1);
+    WriterPntr->AddString("key", View.Key);
+    if (View.ItemCount > 0) {
+      WriterPntr->BeginField("result", View.Type, View.FixedSize);
+      const char* Item = View.Items;
+      for (uint32 Index = 0; Index < View.ItemCount; Index++) {
+        uint32 Size = ReadU32(Item);
+        WriterPntr->AddItem(std::string_view(Item + 4, Size));
+        Item += 4 + Size;
+      }
+      WriterPntr->EndField();
+    }
+    WriterPntr->EndMessage();
+  }
+  WriterPntr->EndField();
 }
 
 void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {

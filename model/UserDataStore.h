@@ -19,6 +19,8 @@
 
 #include "app/Message.h"
 
+class BFlatMessageWriter;
+
 class UserDataStore {
  public:
   // An entry as reading gives it.
@@ -74,6 +76,8 @@ class UserDataStore {
   // The archived form: one "UserData" message per entry, in key order,
   // holding "key" and, unless the value is NULL, the value's "result".
   status_t AddToArchive(BMessage* ArchiveMessagePntr) const;
+  // The same field written as flattened bytes.
+  void WriteFlatArchive(BFlatMessageWriter* WriterPntr) const;
   // Replaces the store by the entries of an archive, skipping unreadable
   // and keyless ones and the later entries of a repeated key.
   void ReadFromArchive(const BMessage* ArchiveMessagePntr);

@@ -41,9 +41,13 @@ const std::string& DemangledName(const std::type_info& type) {
 
 BArchivable::BArchivable(BMessage*) {}
 
+const std::string& ArchivedClassName(const BArchivable& object) {
+  return DemangledName(typeid(object));
+}
+
 status_t BArchivable::Archive(BMessage* into, bool) const {
   if (into == nullptr) return B_BAD_VALUE;
-  return into->AddString("class", DemangledName(typeid(*this)).c_str());
+  return into->AddString("class", ArchivedClassName(*this).c_str());
 }
 
 bool register_instantiation_func(const char* className, instantiation_func func) {

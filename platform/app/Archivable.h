@@ -2,6 +2,8 @@
 // of class factories keyed by the archive's "class" field.
 #pragma once
 
+#include <string>
+
 #include "app/Message.h"
 
 class BArchivable {
@@ -12,6 +14,9 @@ class BArchivable {
   // Adds "class" with the object's class name.
   virtual status_t Archive(BMessage* into, bool deep = true) const;
 };
+
+// The class name an archive of object holds under "class".
+const std::string& ArchivedClassName(const BArchivable& object);
 
 typedef BArchivable* (*instantiation_func)(BMessage* archive);
 

@@ -1,6 +1,7 @@
 // BMessage's fields: adding, finding, replacing and removing typed values.
 #include "app/Message.h"
 
+#include "app/MessageFormat.h"
 #include "app/MessageReader.h"
 
 #include <cctype>
@@ -172,13 +173,11 @@ status_t BMessage::Rename(const char* oldName, const char* newName) {
 
 status_t BMessage::AddValue(const char* name, type_code type, std::string_view value,
                             bool isFixedSize) {
-  if (!IsValidName(name) || value.empty())
+  if (!IsValidName(name))
     return B_BAD_VALUE;
-  if (type == B_ANY_TYPE)
-    return B_BAD_TYPE;
-  // Every reader takes a string item to end with its NUL.
-  if (type == B_STRING_TYPE && value.back() != '\0')
-    return B_BAD_VALUE;
+  status_t status = CheckNewItem(type, value);
+  if (status != B_OK)
+    return status;
   Field* field = FindField(name);
   if (field == nullptr) {
     field = &m_Fields.emplace_back(name, type, isFixedSize);
@@ -191,9 +190,18 @@ status_t BMessage::AddValue(const char* name, type_code type, std::string_view v
   return B_OK;
 }
 
-// A message item given as bytes must be a message; it is kept in the form
-// this platform writes.
-static status_t CanonicalMessageItem(const void* data, ssize_t numBytes, std::string* item) {
+status_t CheckNewItem(type_code type, std::string_view item) {
+  if (item.empty())
+    return B_BAD_VALUE;
+  if (type == B_ANY_TYPE)
+    return B_BAD_TYPE;
+  // Every reader takes a string item to end with its NUL.
+  if (type == B_STRING_TYPE && item.back() != '\0')
+    return B_BAD_VALUE;
+  return B_OK;
+}
+
+status_t CanonicalMessageItem(const void* data, ssize_t numBytes, std::string* item) {
   BMessage inner;
   status_t status = inner.Unflatten(static_cast<const char*>(data), size_t(numBytes));
   if (status != B_OK)

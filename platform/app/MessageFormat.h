@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "support/SupportDefs.h"
 
@@ -31,7 +32,15 @@ constexpr uint16 kFieldFlagFixedSize = 0x0002;
 constexpr int kMaxNestingDepth = 64;
 
 // The platform's hash of a field name.
-uint32 HashName(const std::string& name);
+uint32 HashName(std::string_view name);
+
+// Whether an item may be added to a field of type: B_BAD_VALUE for no
+// bytes or a string without its NUL, B_BAD_TYPE for B_ANY_TYPE. (The items
+// of a fixed-size field must also all be the size of the first.)
+status_t CheckNewItem(type_code type, std::string_view item);
+// A message item given as bytes must be a message; it is kept in the form
+// this platform writes, which this gives.
+status_t CanonicalMessageItem(const void* data, ssize_t numBytes, std::string* item);
 
 // One value of a fixed-size type from an item's bytes, as the printers of a
 // message read them; false when the item is not that type's size.

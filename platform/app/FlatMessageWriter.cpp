@@ -1,0 +1,206 @@
+// Writing a flattened message to a file as it is made.
+#include "app/FlatMessageWriter.h"
+
+#include <cstring>
+
+namespace {
+
+// The size of the large writes: enough to make the system calls few, while
+// the buffer stays in the caches.
+constexpr size_t kWriteSize = 1024 * 1024;
+constexpr size_t kSizeWord = 4;
+
+}  // namespace
+
+BFlatMessageWriter::BFlatMessageWriter(int fd) : m_Out(fd) {
+  m_Buffer.reserve(2 * kWriteSize);
+}
+
+void BFlatMessageWriter::BeginMessage(uint32 what, size_t fieldCount) {
+  const bool nested = m_Depth > 0;
+  if (nested) {
+    const Frame& parent = m_Frames[m_Depth - 1];
+    if (!parent.fieldOpen || parent.fieldType != B_MESSAGE_TYPE)
+      Fail(B_BAD_VALUE);
+  }
+  if (m_Frames.size() == m_Depth)
+    m_Frames.emplace_back();
+  Frame& frame = m_Frames[m_Depth++];
+  frame.what = what;
+  frame.fieldCount = fieldCount;
+  frame.headers = BMessageHeaders();
+  frame.fieldOpen = false;
+  const size_t headersSize = BMessageHeaders::Size(fieldCount);
+  if (nested) {
+    frame.sizeWordAt = Position();
+    Append("\0\0\0\0", kSizeWord);
+    frame.headersAt = Position();
+  } else {
+    m_OuterHeaders.assign(headersSize, '\0');
+  }
+  if (m_Status == B_OK)
+    m_Buffer.append(headersSize, '\0');
+}
+
+status_t BFlatMessageWriter::EndMessage() {
+  if (m_Depth == 0) {
+    Fail(B_BAD_VALUE);
+    return m_Status;
+  }
+  Frame& frame = m_Frames[m_Depth - 1];
+  if (frame.fieldOpen || frame.headers.FieldCount() != frame.fieldCount)
+    Fail(B_BAD_VALUE);
+  if (frame.headers.DataSize() > UINT32_MAX)
+    Fail(B_BUFFER_OVERFLOW);
+  if (m_Status == B_OK)
+    frame.headers.Finish(Headers(), frame.what, false, -1);
+  m_Depth--;
+
+  if (m_Depth > 0) {
+    // The message is an item of its parent's field, after its size word.
+    const uint64 size = Position() - frame.sizeWordAt - kSizeWord;
+    if (size > UINT32_MAX)
+      Fail(B_BUFFER_OVERFLOW);
+    const uint32 sizeWord = uint32(size);
+    if (m_Status == B_OK)
+      memcpy(At(frame.sizeWordAt), &sizeWord, kSizeWord);
+    m_Frames[m_Depth - 1].fieldItems++;
+    if (m_Depth == 1)
+      WriteIfDue();
+    return m_Status;
+  }
+
+  // The rest first: the headers then take the place of the zeros that
+  // stood for them.
+  if (m_Status == B_OK) {
+    m_Out.Put(m_Buffer.data(), m_Buffer.size());
+    m_Out.Finish();
+    m_Out.PutAt(0, m_OuterHeaders.data(), m_OuterHeaders.size());
+    Fail(m_Out.Finish());
+  }
+  m_Written += m_Buffer.size();
+  m_Buffer.clear();
+  return m_Status;
+}
+
+void BFlatMessageWriter::BeginField(std::string_view name, type_code type, bool fixedSize) {
+  if (m_Depth == 0 || m_Frames[m_Depth - 1].fieldOpen) {
+    Fail(B_BAD_VALUE);
+    return;
+  }
+  Frame& frame = m_Frames[m_Depth - 1];
+  frame.fieldOpen = true;
+  frame.fieldName.assign(name);
+  frame.fieldType = type;
+  frame.fieldFixedSize = fixedSize;
+  frame.fieldItems = 0;
+  Append(name.data(), name.size());
+  Append("", 1);
+  frame.fieldDataAt = Position();
+}
+
+void BFlatMessageWriter::AddItem(std::string_view item) {
+  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen) {
+    Fail(B_BAD_VALUE);
+    return;
+  }
+  const Frame& frame = m_Frames[m_Depth - 1];
+  status_t status = CheckNewItem(frame.fieldType, item);
+  if (status == B_OK && frame.fieldFixedSize && frame.fieldItems > 0 &&
+      item.size() != frame.fieldFirstItemSize)
+    status = B_BAD_VALUE;
+  std::string canonical;
+  if (status == B_OK && frame.fieldType == B_MESSAGE_TYPE) {
+    status = CanonicalMessageItem(item.data(), ssize_t(item.size()), &canonical);
+    item = canonical;
+  }
+  Fail(status);
+  if (status == B_OK)
+    AppendItem(item);
+}
+
+void BFlatMessageWriter::AddMessageItem(const BMessage& message) {
+  std::string item;
+  Fail(message.Flatten(&item));
+  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen ||
+      m_Frames[m_Depth - 1].fieldType != B_MESSAGE_TYPE)
+    Fail(B_BAD_VALUE);
+  else
+    AppendItem(item);
+}
+
+void BFlatMessageWriter::AppendItem(std::string_view item) {
+  Frame& frame = m_Frames[m_Depth - 1];
+  if (!frame.fieldFixedSize) {
+    const uint32 sizeWord = uint32(item.size());
+    Append(&sizeWord, kSizeWord);
+  }
+  Append(item.data(), item.size());
+  if (frame.fieldItems++ == 0)
+    frame.fieldFirstItemSize = item.size();
+}
+
+void BFlatMessageWriter::EndField() {
+  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen) {
+    Fail(B_BAD_VALUE);
+    return;
+  }
+  Frame& frame = m_Frames[m_Depth - 1];
+  frame.fieldOpen = false;
+  const uint64 size = Position() - frame.fieldDataAt;
+  if (frame.fieldItems == 0 || frame.headers.FieldCount() == frame.fieldCount)
+    Fail(B_BAD_VALUE);
+  if (size > UINT32_MAX)
+    Fail(B_BUFFER_OVERFLOW);
+  if (m_Status != B_OK)
+    return;
+  frame.headers.AddField(Headers(), frame.fieldName, frame.fieldType, frame.fieldFixedSize,
+                         frame.fieldItems, uint32(size));
+  if (m_Depth == 1)
+    WriteIfDue();
+}
+
+void BFlatMessageWriter::AddString(std::string_view name, const char* value) {
+  BeginField(name, B_STRING_TYPE, false);
+  if (value == nullptr)
+    Fail(B_BAD_VALUE);
+  else
+    AddItem(std::string_view(value, strlen(value) + 1));
+  EndField();
+}
+
+void BFlatMessageWriter::AddBool(std::string_view name, bool value) {
+  const uint8 byte = value ? 1 : 0;
+  BeginField(name, B_BOOL_TYPE, true);
+  AddItem(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+  EndField();
+}
+
+void BFlatMessageWriter::AddInt64(std::string_view name, int64 value) {
+  BeginField(name, B_INT64_TYPE, true);
+  AddItem(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+  EndField();
+}
+
+char* BFlatMessageWriter::Headers() {
+  return m_Depth == 1 ? m_OuterHeaders.data() : At(m_Frames[m_Depth - 1].headersAt);
+}
+
+void BFlatMessageWriter::Append(const void* bytes, size_t size) {
+  // After a failure nothing is written, and nothing more need be kept.
+  if (m_Status == B_OK)
+    m_Buffer.append(static_cast<const char*>(bytes), size);
+}
+
+void BFlatMessageWriter::Fail(status_t status) {
+  if (m_Status == B_OK)
+    m_Status = status;
+}
+
+void BFlatMessageWriter::WriteIfDue() {
+  if (m_Buffer.size() < kWriteSize || m_Status != B_OK)
+    return;
+  m_Out.Put(m_Buffer.data(), m_Buffer.size());
+  m_Written += m_Buffer.size();
+  m_Buffer.clear();
+}
