@@ -1,6 +1,7 @@
 // The settings file's message written as it is made.
 #include "app/SettingsWriter.h"
 
+#include "app/ArchiveSlices.h"
 #include "app/FlatMessageWriter.h"
 #include "app/KalvaneApp.h"
 #include "app/SettingsFormat.h"
@@ -14,6 +15,21 @@ size_t CountUserModels(const KalvaneApp& App) {
   size_t Count = 0;
   for (auto& [Name, ModelPntr] : App.m_ModelMap) Count += IsUserModel(*ModelPntr) ? 1 : 0;
   return Count;
+}
+
+// A large library's archives are made on several threads (ArchiveSlices);
+// a small one's straight into the file.
+constexpr size_t kLeastCommandsForThreads = 2048;
+
+void WriteCommandArchives(const KalvaneApp& App, BFlatMessageWriter* WriterPntr) {
+  if (App.m_CommandMap.size() < kLeastCommandsForThreads) {
+    for (auto& [Name, CommandPntr] : App.m_CommandMap) CommandPntr->WriteFlatArchive(WriterPntr);
+    return;
+  }
+  std::vector<const Command*> Commands;
+  Commands.reserve(App.m_CommandMap.size());
+  for (auto& [Name, CommandPntr] : App.m_CommandMap) Commands.push_back(CommandPntr);
+  ArchiveSlices(std::move(Commands)).WriteTo(WriterPntr);
 }
 
 }  // namespace
@@ -32,7 +48,7 @@ status_t WriteSettingsMessage(const KalvaneApp& App, int Fd) {
   if (WithLogFileLimit) Writer.AddInt64(kLogFileLimitFieldName, App.m_LogFileLimit);
   if (!App.m_CommandMap.empty()) {
     Writer.BeginField(kCommandListFieldName, B_MESSAGE_TYPE, false);
-    for (auto& [Name, CommandPntr] : App.m_CommandMap) CommandPntr->WriteFlatArchive(&Writer);
+    WriteCommandArchives(App, &Writer);
     Writer.EndField();
   }
   if (UserModels > 0) {

@@ -18,6 +18,7 @@
 #include "Sandbox.h"
 #include "app/KalvaneApp.h"
 #include "app/SettingsFormat.h"
+#include "app/SettingsWriter.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ void BM_SettingsSave(benchmark::State& State) {
   for (auto _ : State) g_BenchApp->LoadSaveSettings(false);
 }
 BENCHMARK(BM_SettingsSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Only making the file's bytes, written where writing costs nothing: how
+// much of a save is its own work.
+void BM_SettingsMakeShare(benchmark::State& State) {
+  UseLibrary(State.range(0));
+  int Fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (auto _ : State)
+    if (WriteSettingsMessage(*g_BenchApp, Fd) != B_OK) State.SkipWithError("the bytes are not made");
+  close(Fd);
+}
+BENCHMARK(BM_SettingsMakeShare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -212,6 +224,9 @@ int main(int argc, char** argv) {
     PrintTimeBoundFigure("  the same save in the loop, 100,000 Commands",
                          Results.Seconds("BM_SettingsSave/100000"),
                          Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+    PrintRatioFigure("  of which making the bytes, 100,000 Commands (share of the loop's save)",
+                     Results.Seconds("BM_SettingsMakeShare/100000"),
+                     Results.Seconds("BM_SettingsSave/100000"), 0);
     PrintRatioFigure("Pulse save as a whole, 100,000 Commands vs writing+syncing the bytes",
                      Results.Seconds(BackgroundSaveName("Whole")),
                      Results.Seconds("BM_WriteBaseline/100000"), 2);

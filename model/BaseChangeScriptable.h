@@ -2,11 +2,12 @@
 // scriptable handler that carries a change serial and a UserData store.
 #pragma once
 
-#include "app/FlatMessageWriter.h"
 #include "app/Handler.h"
 #include "app/Looper.h"
 #include "app/Message.h"
 #include "model/UserDataStore.h"
+
+class BFlatMessageWriter;
 
 // The process-wide change-serial counter shared by the application,
 // Commands and Fields: returns its value and advances it by one,

@@ -2,6 +2,7 @@
 // bytes, as a save writes them: the same fields, in the same order, as
 // Archive adds to a message, without the message.
 
+#include "app/FlatMessageWriter.h"
 #include "model/Command.h"
 #include "model/Field.h"
 

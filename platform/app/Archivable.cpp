@@ -37,12 +37,29 @@ const std::string& DemangledName(const std::type_info& type) {
   return names.emplace(type, std::move(result)).first->second;
 }
 
+// The same, remembering the classes this thread asked for last without
+// taking the lock: an archive alternates between a few classes. A name,
+// once made, never moves.
+const std::string& RecentDemangledName(const std::type_info& type) {
+  constexpr size_t kRemembered = 4;
+  thread_local const std::type_info* recentTypes[kRemembered] = {};
+  thread_local const std::string* recentNames[kRemembered] = {};
+  thread_local size_t next = 0;
+  for (size_t i = 0; i < kRemembered; i++)
+    if (recentTypes[i] == &type) return *recentNames[i];
+  const std::string& name = DemangledName(type);
+  recentTypes[next] = &type;
+  recentNames[next] = &name;
+  next = (next + 1) % kRemembered;
+  return name;
+}
+
 }  // namespace
 
 BArchivable::BArchivable(BMessage*) {}
 
 const std::string& ArchivedClassName(const BArchivable& object) {
-  return DemangledName(typeid(object));
+  return RecentDemangledName(typeid(object));
 }
 
 status_t BArchivable::Archive(BMessage* into, bool) const {

@@ -12,8 +12,42 @@ constexpr size_t kSizeWord = 4;
 
 }  // namespace
 
-BFlatMessageWriter::BFlatMessageWriter(int fd) : m_Out(fd) {
+BFlatMessageWriter::BFlatMessageWriter(int fd) : m_ToMemory(false), m_Out(fd) {
   m_Buffer.reserve(2 * kWriteSize);
+}
+
+BFlatMessageWriter::BFlatMessageWriter() : m_ToMemory(true), m_Out(-1) {
+  // Below every message stands the field whose items they are.
+  Frame& field = m_Frames.emplace_back();
+  field.fieldOpen = true;
+  field.fieldType = B_MESSAGE_TYPE;
+  m_Depth = 1;
+}
+
+void BFlatMessageWriter::ClearItems() {
+  m_Buffer.clear();
+  m_Frames[0].fieldItems = 0;
+  m_Depth = 1;
+  m_Status = B_OK;
+}
+
+void BFlatMessageWriter::AddItems(const BFlatMessageWriter& made) {
+  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen ||
+      m_Frames[m_Depth - 1].fieldType != B_MESSAGE_TYPE || !made.m_ToMemory || made.m_Depth != 1)
+    Fail(B_BAD_VALUE);
+  Fail(made.Status());
+  if (m_Status != B_OK)
+    return;
+  m_Frames[m_Depth - 1].fieldItems += made.ItemCount();
+  if (m_Depth > 1 || m_ToMemory) {
+    Append(made.m_Buffer.data(), made.m_Buffer.size());
+    return;
+  }
+  // Nothing waits to be filled in: the items go out as they are.
+  m_Out.Put(m_Buffer.data(), m_Buffer.size());
+  m_Out.Put(made.m_Buffer.data(), made.m_Buffer.size());
+  m_Written += m_Buffer.size() + made.m_Buffer.size();
+  m_Buffer.clear();
 }
 
 void BFlatMessageWriter::BeginMessage(uint32 what, size_t fieldCount) {
@@ -43,7 +77,7 @@ void BFlatMessageWriter::BeginMessage(uint32 what, size_t fieldCount) {
 }
 
 status_t BFlatMessageWriter::EndMessage() {
-  if (m_Depth == 0) {
+  if (m_Depth == (m_ToMemory ? 1 : 0)) {
     Fail(B_BAD_VALUE);
     return m_Status;
   }
@@ -83,18 +117,19 @@ status_t BFlatMessageWriter::EndMessage() {
   return m_Status;
 }
 
-void BFlatMessageWriter::BeginField(std::string_view name, type_code type, bool fixedSize) {
+void BFlatMessageWriter::BeginField(BFieldName name, type_code type, bool fixedSize) {
   if (m_Depth == 0 || m_Frames[m_Depth - 1].fieldOpen) {
     Fail(B_BAD_VALUE);
     return;
   }
   Frame& frame = m_Frames[m_Depth - 1];
   frame.fieldOpen = true;
-  frame.fieldName.assign(name);
+  frame.fieldName = name.text;
+  frame.fieldNameHash = name.hash;
   frame.fieldType = type;
   frame.fieldFixedSize = fixedSize;
   frame.fieldItems = 0;
-  Append(name.data(), name.size());
+  Append(name.text.data(), name.text.size());
   Append("", 1);
   frame.fieldDataAt = Position();
 }
@@ -154,13 +189,13 @@ void BFlatMessageWriter::EndField() {
     Fail(B_BUFFER_OVERFLOW);
   if (m_Status != B_OK)
     return;
-  frame.headers.AddField(Headers(), frame.fieldName, frame.fieldType, frame.fieldFixedSize,
-                         frame.fieldItems, uint32(size));
+  frame.headers.AddField(Headers(), frame.fieldName, frame.fieldNameHash, frame.fieldType,
+                         frame.fieldFixedSize, frame.fieldItems, uint32(size));
   if (m_Depth == 1)
     WriteIfDue();
 }
 
-void BFlatMessageWriter::AddString(std::string_view name, const char* value) {
+void BFlatMessageWriter::AddString(BFieldName name, const char* value) {
   BeginField(name, B_STRING_TYPE, false);
   if (value == nullptr)
     Fail(B_BAD_VALUE);
@@ -169,21 +204,21 @@ void BFlatMessageWriter::AddString(std::string_view name, const char* value) {
   EndField();
 }
 
-void BFlatMessageWriter::AddBool(std::string_view name, bool value) {
+void BFlatMessageWriter::AddBool(BFieldName name, bool value) {
   const uint8 byte = value ? 1 : 0;
   BeginField(name, B_BOOL_TYPE, true);
   AddItem(std::string_view(reinterpret_cast<const char*>(&byte), 1));
   EndField();
 }
 
-void BFlatMessageWriter::AddInt64(std::string_view name, int64 value) {
+void BFlatMessageWriter::AddInt64(BFieldName name, int64 value) {
   BeginField(name, B_INT64_TYPE, true);
   AddItem(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
   EndField();
 }
 
 char* BFlatMessageWriter::Headers() {
-  return m_Depth == 1 ? m_OuterHeaders.data() : At(m_Frames[m_Depth - 1].headersAt);
+  return m_Depth == 1 && !m_ToMemory ? m_OuterHeaders.data() : At(m_Frames[m_Depth - 1].headersAt);
 }
 
 void BFlatMessageWriter::Append(const void* bytes, size_t size) {
@@ -198,7 +233,7 @@ void BFlatMessageWriter::Fail(status_t status) {
 }
 
 void BFlatMessageWriter::WriteIfDue() {
-  if (m_Buffer.size() < kWriteSize || m_Status != B_OK)
+  if (m_Buffer.size() < kWriteSize || m_Status != B_OK || m_ToMemory)
     return;
   m_Out.Put(m_Buffer.data(), m_Buffer.size());
   m_Written += m_Buffer.size();

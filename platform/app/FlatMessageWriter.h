@@ -5,6 +5,10 @@
 // message field. Whatever follows the outermost message's headers goes
 // out in large writes whenever no nested message is open; those headers
 // are written last, at the start of the file.
+//
+// A writer may instead make the items of a message field in memory, to be
+// made apart (on another thread, say) and added whole to a writer to a
+// file.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +18,23 @@
 
 #include "app/DescriptorWriter.h"
 #include "app/Message.h"
+#include "app/MessageFormat.h"
 #include "app/MessageHeaders.h"
+
+// A field name and its hash, both worked out when the program is compiled.
+struct BFieldName {
+  consteval BFieldName(const char* name) : text(name), hash(HashName(text)) {}
+  std::string_view text;
+  uint32 hash;
+};
 
 class BFlatMessageWriter {
  public:
   // fd is a new, empty file; it is written from its start.
   explicit BFlatMessageWriter(int fd);
+  // Makes the items of a message field in memory: each message begun at
+  // the top is one item.
+  BFlatMessageWriter();
   BFlatMessageWriter(const BFlatMessageWriter&) = delete;
   BFlatMessageWriter& operator=(const BFlatMessageWriter&) = delete;
 
@@ -34,7 +49,7 @@ class BFlatMessageWriter {
   status_t EndMessage();
 
   // A field, which must be given at least one item.
-  void BeginField(std::string_view name, type_code type, bool fixedSize);
+  void BeginField(BFieldName name, type_code type, bool fixedSize);
   // One item, as BMessage::AddData takes it (a message item is kept in
   // the form Flatten writes).
   void AddItem(std::string_view item);
@@ -42,10 +57,21 @@ class BFlatMessageWriter {
   void AddMessageItem(const BMessage& message);
   void EndField();
 
+  // The items made in memory, as the flattened form lays them out (each
+  // after its size word), how many, and the first failure in making them.
+  std::string_view Items() const { return m_Buffer; }
+  uint32 ItemCount() const { return m_Frames[0].fieldItems; }
+  status_t Status() const { return m_Status; }
+  // Starts over with no items, keeping the memory.
+  void ClearItems();
+  // Adds the items made in memory by another writer to the open field,
+  // which must be a message field.
+  void AddItems(const BFlatMessageWriter& made);
+
   // Fields of one item, as BMessage's Add calls of the same names make them.
-  void AddString(std::string_view name, const char* value);
-  void AddBool(std::string_view name, bool value);
-  void AddInt64(std::string_view name, int64 value);
+  void AddString(BFieldName name, const char* value);
+  void AddBool(BFieldName name, bool value);
+  void AddInt64(BFieldName name, int64 value);
 
  private:
   // A message being written and its open field. Positions count the bytes
@@ -57,7 +83,8 @@ class BFlatMessageWriter {
     uint64 headersAt = 0;   // unused for the outermost message, kept in m_OuterHeaders
     uint64 sizeWordAt = 0;  // of the item a nested message is
     bool fieldOpen = false;
-    std::string fieldName;
+    std::string_view fieldName;
+    uint32 fieldNameHash = 0;
     type_code fieldType = 0;
     bool fieldFixedSize = false;
     uint32 fieldItems = 0;
@@ -79,6 +106,7 @@ class BFlatMessageWriter {
   // filled in.
   void WriteIfDue();
 
+  const bool m_ToMemory;
   BDescriptorWriter m_Out;
   std::string m_Buffer;
   uint64 m_Written = 0;  // bytes handed to m_Out

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "app/DescriptorWriter.h"
 #include "app/Message.h"
 #include "app/MessageFormat.h"
-#include "app/DescriptorWriter.h"
 #include "app/MessageHeaders.h"
 
 // Values are kept in host order and written as they are.
@@ -49,7 +49,7 @@ class BMessageFlattener {
   void WriteHeaders(char* out) const {
     BMessageHeaders headers;
     for (const BMessage::Field& field : m_Message.m_Fields)
-      headers.AddField(out, field.name, field.type, field.fixedSize, uint32(field.Count()),
+      headers.AddField(out, field.name, HashName(field.name), field.type, field.fixedSize, uint32(field.Count()),
                        uint32(FieldDataSize(field)));
     headers.Finish(out, m_Message.what, m_Message.m_HasSpecifiers, m_Message.m_CurrentSpecifier);
   }
@@ -69,18 +69,6 @@ class BMessageFlattener {
 
   const BMessage& m_Message;
 };
-
-// The platform's name hash. Its char is signed, so bytes of 0x80 and above
-// are sign-extended before they are mixed in.
-uint32 HashName(std::string_view name) {
-  uint32 hash = 0;
-  for (char c : name) {
-    hash = (hash << 7) ^ (hash >> 24);
-    hash ^= uint32(int32(static_cast<signed char>(c)));
-  }
-  hash ^= hash << 12;
-  return hash;
-}
 
 ssize_t BMessage::FlattenedSize() const {
   return BMessageFlattener(*this).Size();

@@ -31,8 +31,17 @@ constexpr uint16 kFieldFlagFixedSize = 0x0002;
 // Nested messages deeper than this are refused when read.
 constexpr int kMaxNestingDepth = 64;
 
-// The platform's hash of a field name.
-uint32 HashName(std::string_view name);
+// The platform's hash of a field name. Its char is signed, so bytes of
+// 0x80 and above are sign-extended before they are mixed in.
+constexpr uint32 HashName(std::string_view name) {
+  uint32 hash = 0;
+  for (char c : name) {
+    hash = (hash << 7) ^ (hash >> 24);
+    hash ^= uint32(int32(static_cast<signed char>(c)));
+  }
+  hash ^= hash << 12;
+  return hash;
+}
 
 // Whether an item may be added to a field of type: B_BAD_VALUE for no
 // bytes or a string without its NUL, B_BAD_TYPE for B_ANY_TYPE. (The items

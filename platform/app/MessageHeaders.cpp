@@ -18,10 +18,10 @@ BMessageHeaders::BMessageHeaders() {
     m_FirstInBucket[b] = m_LastInBucket[b] = -1;
 }
 
-void BMessageHeaders::AddField(char* headers, std::string_view name, type_code type,
-                               bool fixedSize, uint32 count, uint32 size) {
+void BMessageHeaders::AddField(char* headers, std::string_view name, uint32 nameHash,
+                               type_code type, bool fixedSize, uint32 count, uint32 size) {
   const int32 index = int32(m_FieldCount);
-  const uint32 bucket = HashName(name) % kHashTableSize;
+  const uint32 bucket = nameHash % kHashTableSize;
   if (m_LastInBucket[bucket] < 0)
     m_FirstInBucket[bucket] = index;
   else

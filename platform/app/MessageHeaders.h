@@ -16,10 +16,11 @@ class BMessageHeaders {
   // The bytes the headers of a message of fieldCount fields take.
   static size_t Size(size_t fieldCount) { return kHeaderSize + kFieldHeaderSize * fieldCount; }
 
-  // Writes the header of the next field, whose data (its items as the
+  // Writes the header of the next field, nameHash being HashName(name),
+  // whose data (its items as the
   // flattened form lays them out) takes size bytes.
-  void AddField(char* headers, std::string_view name, type_code type, bool fixedSize,
-                uint32 count, uint32 size);
+  void AddField(char* headers, std::string_view name, uint32 nameHash, type_code type,
+                bool fixedSize, uint32 count, uint32 size);
   // Writes the message header, once every field's is written.
   void Finish(char* headers, uint32 what, bool hasSpecifiers, int32 currentSpecifier) const;
 

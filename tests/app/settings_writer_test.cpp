@@ -44,7 +44,7 @@ void SettingsWriter::AddEveryKindOfContent() {
   Plain->m_Trigger = "";
 
   Command* Rich = AddCommand("Rich \xc3\xa9t\xc3\xa9", "echo \"Word\" \"Empty\" \"Long\"",
-                                   {{"Word", "hello"}, {"Empty", ""}, {"Long", ""}});
+                             {{"Word", "hello"}, {"Empty", ""}, {"Long", ""}});
   Rich->m_FieldMap.find("Long")->second->m_Value = std::string(300000, 'x');
   Rich->m_Trigger = "0 5 * * *";
   Rich->m_LogFileEnabled = true;
@@ -92,12 +92,13 @@ void SettingsWriter::AddEveryKindOfContent() {
   m_App->m_LogFileLimit = 12345;
 }
 
-// Enough Commands, and one archive large enough, that the file goes out
-// in many writes and an archive spans more than one.
+// Enough Commands that their archives are made on threads, in more
+// slices than are made ahead, and go out in many writes; one archive
+// larger than a write.
 void SettingsWriter::AddLargeLibrary() {
-  for (int Index = 0; Index < 3000; Index++)
+  for (int Index = 0; Index < 6000; Index++)
     AddCommand(("Command " + std::to_string(Index)).c_str(),
-                     std::string(1000, char('a' + Index % 26)).c_str(), {{"F", "v"}});
+               std::string(1000, char('a' + Index % 26)).c_str(), {{"F", "v"}});
   AddCommand("Huge", std::string(3 << 20, 'h').c_str());
 }
 

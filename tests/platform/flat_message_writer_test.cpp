@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr uint32 kOuter = 0x4f555452;   // 'OUTR'
-constexpr uint32 kMiddle = 0x4d49444c;  // 'MIDL'
-constexpr uint32 kInner = 0x494e4e52;   // 'INNR'
-constexpr uint32 kMessage = 0x4d455353; // 'MESS'
+constexpr uint32 kOuter = 0x4f555452;    // 'OUTR'
+constexpr uint32 kMiddle = 0x4d49444c;   // 'MIDL'
+constexpr uint32 kInner = 0x494e4e52;    // 'INNR'
+constexpr uint32 kMessage = 0x4d455353;  // 'MESS'
 
 // What the writer wrote to a file of its own, with the status it ended on.
 std::string Written(const std::function<void(BFlatMessageWriter&)>& Write, status_t* Status) {
