@@ -173,7 +173,17 @@ void BM_WriteBaseline(benchmark::State& State) {
     rename((Path + ".new").c_str(), Path.c_str());
   }
 }
-BENCHMARK(BM_WriteBaseline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// As many writes as the pulse's saves make: the first writes of a file
+// this large run several times slower than later ones, while the page
+// cache finds its pages, and a single one measures only that.
+BENCHMARK(BM_WriteBaseline)
+    ->Arg(100000)
+    ->Iterations(kBackgroundSaves)
+    ->Unit(benchmark::kMillisecond);
+std::string LargeWriteBaselineName() {
+  return "BM_WriteBaseline/100000/iterations:" + std::to_string(kBackgroundSaves);
+}
 
 void BM_RecalculateAncestry(benchmark::State& State) {
   UseLibrary(State.range(0));
@@ -220,16 +230,16 @@ int main(int argc, char** argv) {
                      Results.Seconds("BM_SettingsLoad/10000"), 0);
     PrintTimeBoundFigure("Loop held by a pulse save, 100,000 Commands (the fork and the reap)",
                          Results.Seconds(BackgroundSaveName("LoopShare")),
-                         Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+                         Results.Seconds(LargeWriteBaselineName()), 0.020);
     PrintTimeBoundFigure("  the same save in the loop, 100,000 Commands",
                          Results.Seconds("BM_SettingsSave/100000"),
-                         Results.Seconds("BM_WriteBaseline/100000"), 0.020);
+                         Results.Seconds(LargeWriteBaselineName()), 0.020);
     PrintRatioFigure("  of which making the bytes, 100,000 Commands (share of the loop's save)",
                      Results.Seconds("BM_SettingsMakeShare/100000"),
                      Results.Seconds("BM_SettingsSave/100000"), 0);
     PrintRatioFigure("Pulse save as a whole, 100,000 Commands vs writing+syncing the bytes",
                      Results.Seconds(BackgroundSaveName("Whole")),
-                     Results.Seconds("BM_WriteBaseline/100000"), 2);
+                     Results.Seconds(LargeWriteBaselineName()), 2);
     PrintRatioFigure("Settings load, 100,000 Commands vs reading the file",
                      Results.Seconds("BM_SettingsLoad/100000"),
                      Results.Seconds("BM_ReadBaseline/100000"), 5);
