@@ -1,6 +1,7 @@
 // Rebuilds objects from arbitrary archives, the way a settings file or a
 // Model is read back. Whatever rebuilds into a Command must archive, and
-// that archive must rebuild into a Command with the very same archive.
+// that archive must rebuild into a Command with the very same archive; the
+// archive a save writes must be the same bytes as the shallow one.
 #include <cstdint>
 #include <cstdlib>
 #include <strings.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/Archivable.h"
+#include "app/FlatMessageWriter.h"
 #include "app/Message.h"
 #include "model/Command.h"
 
@@ -31,6 +33,18 @@ void CheckRoundTrip(const Command* CommandPntr, bool Deep) {
   if (Flattened(First) != Flattened(Second)) abort();
 }
 
+// The archive a save writes straight from the Command is the bytes of the
+// shallow archive's message.
+void CheckWrittenArchive(const Command* CommandPntr) {
+  BMessage Archive(B_ARCHIVED_OBJECT);
+  if (CommandPntr->Archive(&Archive, false) != B_OK) abort();
+  BFlatMessageWriter Writer;
+  CommandPntr->WriteFlatArchive(&Writer);
+  if (Writer.Status() != B_OK || Writer.ItemCount() != 1 ||
+      Writer.Items().substr(4) != Flattened(Archive))
+    abort();
+}
+
 // A Trigger that still starts with the older layout's "@Disabled" loses
 // that prefix again at every rebuild, by design: such a tree has no fixed
 // point to check.
@@ -51,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const Command* CommandPntr = dynamic_cast<const Command*>(Object.get());
   if (CommandPntr == nullptr) return 0;
   if (KeepsOlderPrefix(CommandPntr)) return 0;
+  CheckWrittenArchive(CommandPntr);
   CheckRoundTrip(CommandPntr, false);
   CheckRoundTrip(CommandPntr, true);
   return 0;

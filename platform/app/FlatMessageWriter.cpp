@@ -32,13 +32,13 @@ void BFlatMessageWriter::ClearItems() {
 }
 
 void BFlatMessageWriter::AddItems(const BFlatMessageWriter& made) {
-  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen ||
-      m_Frames[m_Depth - 1].fieldType != B_MESSAGE_TYPE || !made.m_ToMemory || made.m_Depth != 1)
+  Frame* frame = OpenField(true);
+  if (!made.m_ToMemory || made.m_Depth != 1)
     Fail(B_BAD_VALUE);
   Fail(made.Status());
   if (m_Status != B_OK)
     return;
-  m_Frames[m_Depth - 1].fieldItems += made.ItemCount();
+  frame->fieldItems += made.ItemCount();
   if (m_Depth > 1 || m_ToMemory) {
     Append(made.m_Buffer.data(), made.m_Buffer.size());
     return;
@@ -52,11 +52,8 @@ void BFlatMessageWriter::AddItems(const BFlatMessageWriter& made) {
 
 void BFlatMessageWriter::BeginMessage(uint32 what, size_t fieldCount) {
   const bool nested = m_Depth > 0;
-  if (nested) {
-    const Frame& parent = m_Frames[m_Depth - 1];
-    if (!parent.fieldOpen || parent.fieldType != B_MESSAGE_TYPE)
-      Fail(B_BAD_VALUE);
-  }
+  if (nested)
+    OpenField(true);
   if (m_Frames.size() == m_Depth)
     m_Frames.emplace_back();
   Frame& frame = m_Frames[m_Depth++];
@@ -135,17 +132,15 @@ void BFlatMessageWriter::BeginField(BFieldName name, type_code type, bool fixedS
 }
 
 void BFlatMessageWriter::AddItem(std::string_view item) {
-  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen) {
-    Fail(B_BAD_VALUE);
+  const Frame* frame = OpenField(false);
+  if (frame == nullptr)
     return;
-  }
-  const Frame& frame = m_Frames[m_Depth - 1];
-  status_t status = CheckNewItem(frame.fieldType, item);
-  if (status == B_OK && frame.fieldFixedSize && frame.fieldItems > 0 &&
-      item.size() != frame.fieldFirstItemSize)
+  status_t status = CheckNewItem(frame->fieldType, item);
+  if (status == B_OK && frame->fieldFixedSize && frame->fieldItems > 0 &&
+      item.size() != frame->fieldFirstItemSize)
     status = B_BAD_VALUE;
   std::string canonical;
-  if (status == B_OK && frame.fieldType == B_MESSAGE_TYPE) {
+  if (status == B_OK && frame->fieldType == B_MESSAGE_TYPE) {
     status = CanonicalMessageItem(item.data(), ssize_t(item.size()), &canonical);
     item = canonical;
   }
@@ -157,10 +152,7 @@ void BFlatMessageWriter::AddItem(std::string_view item) {
 void BFlatMessageWriter::AddMessageItem(const BMessage& message) {
   std::string item;
   Fail(message.Flatten(&item));
-  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen ||
-      m_Frames[m_Depth - 1].fieldType != B_MESSAGE_TYPE)
-    Fail(B_BAD_VALUE);
-  else
+  if (OpenField(true) != nullptr)
     AppendItem(item);
 }
 
@@ -176,11 +168,10 @@ void BFlatMessageWriter::AppendItem(std::string_view item) {
 }
 
 void BFlatMessageWriter::EndField() {
-  if (m_Depth == 0 || !m_Frames[m_Depth - 1].fieldOpen) {
-    Fail(B_BAD_VALUE);
+  Frame* open = OpenField(false);
+  if (open == nullptr)
     return;
-  }
-  Frame& frame = m_Frames[m_Depth - 1];
+  Frame& frame = *open;
   frame.fieldOpen = false;
   const uint64 size = Position() - frame.fieldDataAt;
   if (frame.fieldItems == 0 || frame.headers.FieldCount() == frame.fieldCount)
@@ -215,6 +206,15 @@ void BFlatMessageWriter::AddInt64(BFieldName name, int64 value) {
   BeginField(name, B_INT64_TYPE, true);
   AddItem(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
   EndField();
+}
+
+BFlatMessageWriter::Frame* BFlatMessageWriter::OpenField(bool messages) {
+  Frame* frame = m_Depth > 0 ? &m_Frames[m_Depth - 1] : nullptr;
+  if (frame == nullptr || !frame->fieldOpen || (messages && frame->fieldType != B_MESSAGE_TYPE)) {
+    Fail(B_BAD_VALUE);
+    return nullptr;
+  }
+  return frame;
 }
 
 char* BFlatMessageWriter::Headers() {

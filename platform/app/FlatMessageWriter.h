@@ -99,6 +99,9 @@ class BFlatMessageWriter {
   void Append(const void* bytes, size_t size);
   // An item checked and in its final form.
   void AppendItem(std::string_view item);
+  // The innermost message, when it has an open field (of messages, if
+  // asked); else null, and the writer has failed.
+  Frame* OpenField(bool messages);
   // The header bytes of the innermost message.
   char* Headers();
   void Fail(status_t status);
