@@ -2,11 +2,14 @@
 // copy of the whole state as it was at the fork: it writes and syncs the
 // ".new" file from that copy, puts it in place (a rename over a large file
 // frees its blocks, which takes long too) and ends, while the loop goes on
-// serving requests. The pulse reaps it. A change made meanwhile keeps
-// g_SettingsNeedSaving set and is saved by a later pulse. The fork copies
-// the page tables of the whole heap, so a library this large keeps its heap
-// in huge pages: a pulse begins a pass when the heap has grown, and so does
-// the end of each save, whose child made the loop's writes split some.
+// serving requests; it makes the archives on threads of its own
+// (app/ArchiveSlices.h), which it may start since the fork happens only
+// while no other thread holds the allocator. The pulse reaps it. A change
+// made meanwhile keeps g_SettingsNeedSaving set and is saved by a later
+// pulse. The fork copies the page tables of the whole heap, so a library
+// this large keeps its heap in huge pages: a pulse begins a pass when the
+// heap has grown, and so does the end of each save, whose child made the
+// loop's writes split some.
 
 #include <signal.h>
 #include <sys/mman.h>
