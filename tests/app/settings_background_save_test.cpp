@@ -58,6 +58,22 @@ TEST_F(BackgroundSave, ChildWritesTheBytesOfASaveInTheLoopAndQueuesLaterChanges)
   EXPECT_EQ(ReadFile(SettingsPath()), FromChild);
 }
 
+// A library this large is archived on threads, which the child starts.
+TEST_F(BackgroundSave, ChildOfALargeLibraryWritesTheBytesOfASaveInTheLoop) {
+  for (int Index = 0; Index < 5000; Index++)
+    AddCommand(("Command " + std::to_string(Index)).c_str(), "echo \"Text\"",
+               {{"Text", "some words"}});
+  PulseThatSaves();
+  ASSERT_GT(m_App->m_SaveChildPid, 0);
+  ASSERT_TRUE(PulseUntilReaped());
+  EXPECT_FALSE(m_App->m_LastPulseSaveFailed);
+
+  const std::string FromChild = ReadFile(SettingsPath());
+  ASSERT_EQ(m_App->LoadSaveSettings(false), B_OK);
+  EXPECT_TRUE(ReadFile(SettingsPath()) == FromChild);
+  EXPECT_EQ(CountOf(ReadMessageFile(SettingsPath()), kCommandListFieldName), 5000);
+}
+
 TEST_F(BackgroundSave, KilledChildLeavesTheLastGoodFileAndItsChangesAreSavedAtExit) {
   const std::string LongValue(4000, 'v');  // a save long enough to be caught midway
   for (int Index = 0; Index < 2000; Index++)
