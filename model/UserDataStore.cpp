@@ -243,18 +243,6 @@ void UserDataStore::Replace(const char* From, const char* To, const std::string&
   }
 }
 
-status_t UserDataStore::AddToArchive(BMessage* ArchiveMessagePntr) const {
-  for (const char* Entry = EntriesBegin(); Entry != EntriesEnd(); Entry = NextEntry(Entry)) {
-    EntryView View = ViewEntry(Entry);
-    BMessage Archived(B_SIMPLE_DATA);
-    status_t Status = Archived.AddString("key", View.Key);
-    if (Status == B_OK) Status = AddValueTo(View, &Archived);
-    if (Status == B_OK) Status = ArchiveMessagePntr->AddMessage("UserData", &Archived);
-    if (Status != B_OK) return Status;
-  }
-  return B_OK;
-}
-
 void UserDataStore::WriteFlatArchive(BFlatMessageWriter* WriterPntr) const {
   if (empty()) return;
   WriterPntr->BeginField("UserData", B_MESSAGE_TYPE, false);
@@ -275,6 +263,18 @@ void UserDataStore::WriteFlatArchive(BFlatMessageWriter* WriterPntr) const {
     WriterPntr->EndMessage();
   }
   WriterPntr->EndField();
+}
+
+status_t UserDataStore::AddToArchive(BMessage* ArchiveMessagePntr) const {
+  for (const char* Entry = EntriesBegin(); Entry != EntriesEnd(); Entry = NextEntry(Entry)) {
+    EntryView View = ViewEntry(Entry);
+    BMessage Archived(B_SIMPLE_DATA);
+    status_t Status = Archived.AddString("key", View.Key);
+    if (Status == B_OK) Status = AddValueTo(View, &Archived);
+    if (Status == B_OK) Status = ArchiveMessagePntr->AddMessage("UserData", &Archived);
+    if (Status != B_OK) return Status;
+  }
+  return B_OK;
 }
 
 void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {
