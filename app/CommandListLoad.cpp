@@ -15,6 +15,7 @@
 
 #include "app/KalvaneApp.h"
 #include "app/MessageReader.h"
+#include "model/ArchiveBytesRebuild.h"
 #include "model/RebuildNotes.h"
 #include "util/IndexesOnThreads.h"
 
@@ -83,7 +84,8 @@ RebuiltArchive Rebuild(std::string_view Bytes) {
   {
     NotingRebuilds Noting(&Notes);
     BMessage Archive;
-    if (BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
+    if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object) &&
+        BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
                                  BMessageReader::kNestedAlreadyRead) == B_OK)
       Rebuilt.Object.reset(instantiate_object(&Archive));
   }
