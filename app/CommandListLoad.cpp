@@ -67,6 +67,7 @@ struct RebuiltArchive {
 // take serials in the order they construct.
 std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& Notes) {
   std::vector<PlacedObject> Family;
+  Family.reserve(Notes.Serials.size());  // every object kept, and more
   auto Place = [&](BaseChangeScriptable* Object, bool IsField) {
     auto Found = std::lower_bound(Notes.Serials.begin(), Notes.Serials.end(), Object->GetSerial());
     Family.push_back({Object, uint32(Found - Notes.Serials.begin()), IsField});
@@ -78,9 +79,13 @@ std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& No
   return Family;
 }
 
+// A Command with its Fields, or two: room for their notes is made at once.
+constexpr size_t kObjectsOfMostArchives = 8;
+
 RebuiltArchive Rebuild(std::string_view Bytes) {
   RebuiltArchive Rebuilt;
   RebuildNotes Notes;
+  Notes.Serials.reserve(kObjectsOfMostArchives);
   {
     NotingRebuilds Noting(&Notes);
     BMessage Archive;
@@ -122,6 +127,15 @@ void FetchAhead(const RebuiltArchive& Entry) {
     __builtin_prefetch(Placed.Object, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(Placed.Object) + 64, 1);
   }
+}
+
+// Frees what the rebuild left on several threads: each block of notes
+// was made by one thread, in its own arena, and the loop thread alone
+// would take each arena's lock in turn for every one of them.
+void FreeOnThreads(std::vector<RebuiltArchive>* RebuiltPntr) {
+  std::vector<RebuiltArchive>& Rebuilt = *RebuiltPntr;
+  ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread),
+                        [&](size_t Index) { Rebuilt[Index] = RebuiltArchive(); });
 }
 
 int32 Plus(int32 Serial, uint32 Step) { return int32(uint32(Serial) + Step); }
@@ -205,4 +219,5 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
     Before += Entry.Made;
   }
   AppPntr->ChangeHappened(false);
+  FreeOnThreads(&Rebuilt);
 }

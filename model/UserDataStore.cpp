@@ -341,29 +341,35 @@ void UserDataStore::TakeEntries(std::vector<std::string> Entries) {
 bool UserDataStore::ReadFromFlattened(const FlattenedFieldView& UserDataField) {
   m_Block.reset();
   if (!UserDataField.Exists() || UserDataField.Type() != B_MESSAGE_TYPE) return true;
-  // The entries are encoded one after another. An archive holds them in
-  // key order, each key once, which then needs no sorting.
-  std::string Joined;
-  std::vector<size_t> Starts;
+  // The entries are encoded one after another into a buffer each thread
+  // keeps, which a load uses for every object it rebuilds. An archive
+  // holds them in key order, each key once, which then needs no sorting.
+  thread_local std::string t_Joined;
+  std::string& Joined = t_Joined;
+  Joined.clear();
+  size_t Count = 0;
+  size_t Last = 0;  // where the last entry starts
   bool Sure = true;
+  bool InOrder = true;
   UserDataField.ForEachItem([&](std::string_view Archived) {
     const size_t Start = Joined.size();
     Sure = AppendFlattenedEntry(Archived, &Joined);
-    if (Sure && Joined.size() > Start) Starts.push_back(Start);
+    if (Sure && Joined.size() > Start) {
+      if (Count++ > 0 && InOrder)
+        InOrder = strcasecmp(Joined.c_str() + Last + 4, Joined.c_str() + Start + 4) < 0;
+      Last = Start;
+    }
     return Sure;
   });
   if (!Sure) return false;
-  bool InOrder = true;
-  for (size_t Index = 1; Index < Starts.size() && InOrder; Index++)
-    InOrder = strcasecmp(Joined.c_str() + Starts[Index - 1] + 4, Joined.c_str() + Starts[Index] + 4) < 0;
   if (InOrder) {
-    Replace(nullptr, nullptr, Joined, Starts.size());
+    Replace(nullptr, nullptr, Joined, Count);
     return true;
   }
   std::vector<std::string> Entries;
-  Starts.push_back(Joined.size());
-  for (size_t Index = 0; Index + 1 < Starts.size(); Index++)
-    Entries.push_back(Joined.substr(Starts[Index], Starts[Index + 1] - Starts[Index]));
+  for (const char* Entry = Joined.data(); Entry != Joined.data() + Joined.size();
+       Entry = NextEntry(Entry))
+    Entries.emplace_back(Entry, ReadU32(Entry));
   TakeEntries(std::move(Entries));
   return true;
 }

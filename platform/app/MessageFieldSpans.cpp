@@ -29,13 +29,17 @@ const char* DataStart(const char* Data, uint32 FieldCount) {
   return FieldHeader(Data, FieldCount);
 }
 
-// Whether the items of a field divide its bytes as the header says.
-bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code Type) {
+// Whether the items of a field divide its bytes as the header says. An
+// inner message that is not in the platform's own form clears
+// *OwnFormPntr.
+bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code Type,
+                 bool* OwnFormPntr) {
   // Each item takes at least a byte, or its size word when the sizes vary.
   if (FixedSize ? Bytes.empty() || Bytes.size() % Count != 0 : Bytes.size() / 4 < Count)
     return false;
   const bool IsString = Type == B_STRING_TYPE;
   if (FixedSize) {
+    if (Type == B_MESSAGE_TYPE) *OwnFormPntr = false;  // never written so
     if (!IsString) return true;
     const size_t ItemSize = Bytes.size() / Count;
     for (size_t At = ItemSize; At <= Bytes.size(); At += ItemSize)
@@ -49,6 +53,8 @@ bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code
     At += 4;
     if (ItemSize > Bytes.size() - At) return false;
     if (IsString && (ItemSize == 0 || Bytes[At + ItemSize - 1] != '\0')) return false;
+    if (Type == B_MESSAGE_TYPE && (ItemSize < 4 || Read32(Bytes.data() + At) != kFormatHaiku))
+      *OwnFormPntr = false;
     At += ItemSize;
   }
   return At == Bytes.size();
@@ -57,7 +63,7 @@ bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code
 // One field from its header. Fields must lie in the order of their
 // headers, each after the last (Cursor).
 bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 FieldCount,
-               uint64* CursorPntr) {
+               uint64* CursorPntr, std::string_view* NamePntr, bool* OwnFormPntr) {
   const uint16 Flags = Read16(Header);
   const uint16 NameLength = Read16(Header + 2);
   const uint32 Count = Read32(Header + 8);
@@ -70,23 +76,12 @@ bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 Fi
   const char* Name = Start + Offset;
   if (memchr(Name, '\0', NameLength) != Name + NameLength - 1) return false;
   *CursorPntr = uint64(Offset) + NameLength + Size;
+  *NamePntr = std::string_view(Name, NameLength - 1u);
   return ItemsDivide(std::string_view(Name + NameLength, Size), Count,
-                     (Flags & kFieldFlagFixedSize) != 0, Read32(Header + 4));
+                     (Flags & kFieldFlagFixedSize) != 0, Read32(Header + 4), OwnFormPntr);
 }
 
-bool NamesRepeat(const FlattenedMessageView& View) {
-  // A few names are compared pairwise, which takes no memory.
-  constexpr uint32 kFewNames = 16;
-  const uint32 Count = View.CountFields();
-  if (Count <= kFewNames) {
-    for (uint32 Index = 1; Index < Count; Index++)
-      for (uint32 Earlier = 0; Earlier < Index; Earlier++)
-        if (View.FieldAt(Index).Name() == View.FieldAt(Earlier).Name()) return true;
-    return false;
-  }
-  std::vector<std::string_view> Names;
-  Names.reserve(Count);
-  for (uint32 Index = 0; Index < Count; Index++) Names.push_back(View.FieldAt(Index).Name());
+bool NamesRepeat(std::vector<std::string_view> Names) {
   std::sort(Names.begin(), Names.end());
   return std::adjacent_find(Names.begin(), Names.end()) != Names.end();
 }
@@ -117,18 +112,32 @@ bool FlattenedMessageView::Open(std::string_view Bytes) {
   if (uint64(kHeaderSize) + uint64(kFieldHeaderSize) * FieldCount + DataSize != Size)
     return false;
 
-  // 2. Each field, in the order of the headers, and no name twice.
+  // 2. Each field, in the order of the headers, and no name twice. A few
+  // names are compared pairwise, which takes no memory.
+  constexpr uint32 kFewNames = 16;
+  const char* FewNames[kFewNames];  // each set before it is read
+  uint16 FewLengths[kFewNames];
+  std::vector<std::string_view> ManyNames;
+  if (FieldCount > kFewNames) ManyNames.reserve(FieldCount);
   uint64 Cursor = 0;
-  for (uint32 Index = 0; Index < FieldCount; Index++)
+  for (uint32 Index = 0; Index < FieldCount; Index++) {
+    std::string_view Name;
     if (!FieldFits(FieldHeader(Data, Index), DataStart(Data, FieldCount), DataSize, FieldCount,
-                   &Cursor))
+                   &Cursor, &Name, &m_InnerMessagesInOwnForm))
       return false;
+    if (FieldCount > kFewNames) {
+      ManyNames.push_back(Name);
+      continue;
+    }
+    for (uint32 Earlier = 0; Earlier < Index; Earlier++)
+      if (FewLengths[Earlier] == Name.size() && memcmp(FewNames[Earlier], Name.data(), Name.size()) == 0)
+        return false;
+    FewNames[Index] = Name.data();
+    FewLengths[Index] = uint16(Name.size());
+  }
+  if (FieldCount > kFewNames && NamesRepeat(std::move(ManyNames))) return false;
   m_Data = Data;
   m_FieldCount = FieldCount;
-  if (NamesRepeat(*this)) {
-    *this = FlattenedMessageView();
-    return false;
-  }
   m_What = Read32(Data + 4);
   return true;
 }
@@ -143,24 +152,18 @@ FlattenedFieldView FlattenedMessageView::FieldAt(uint32 Index) const {
 }
 
 FlattenedFieldView FlattenedMessageView::Find(std::string_view Name) const {
-  for (uint32 Index = 0; Index < m_FieldCount; Index++) {
-    FlattenedFieldView Field = FieldAt(Index);
-    if (Field.Name() == Name) return Field;
+  // Most names differ by their length, which the header gives.
+  const char* Names = DataStart(m_Data, m_FieldCount);
+  for (uint32 Tried = 0, Index = m_NextToSearch; Tried < m_FieldCount; Tried++, Index++) {
+    if (Index == m_FieldCount) Index = 0;
+    const char* Header = FieldHeader(m_Data, Index);
+    if (Read16(Header + 2) == Name.size() + 1 &&
+        memcmp(Names + Read32(Header + 16), Name.data(), Name.size()) == 0) {
+      m_NextToSearch = Index + 1;
+      return FieldAt(Index);
+    }
   }
   return FlattenedFieldView();
-}
-
-bool FlattenedMessageView::InnerMessagesInOwnForm() const {
-  bool OwnForm = true;
-  for (uint32 Index = 0; Index < m_FieldCount && OwnForm; Index++) {
-    const FlattenedFieldView Field = FieldAt(Index);
-    if (Field.Type() != B_MESSAGE_TYPE) continue;
-    Field.ForEachItem([&](std::string_view Item) {
-      OwnForm = Item.size() >= 4 && Read32(Item.data()) == kFormatHaiku;
-      return OwnForm;
-    });
-  }
-  return OwnForm;
 }
 
 status_t LocateFlattenedFields(const char* Data, size_t Size, uint32* WhatPntr,

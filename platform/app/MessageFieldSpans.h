@@ -58,17 +58,21 @@ class FlattenedMessageView {
   uint32 What() const { return m_What; }
   uint32 CountFields() const { return m_FieldCount; }
   FlattenedFieldView FieldAt(uint32 Index) const;
-  // The field of that name, or one that does not exist.
+  // The field of that name, or one that does not exist. The search starts
+  // after the field last found, so that fields looked up in the order
+  // they were written are found at once.
   FlattenedFieldView Find(std::string_view Name) const;
   // Whether every inner message is in the platform's own form, which a
   // BMessageReader reading the bytes as an item (kNestedAlreadyRead)
   // keeps unread; one in another form it reads, and may refuse.
-  bool InnerMessagesInOwnForm() const;
+  bool InnerMessagesInOwnForm() const { return m_InnerMessagesInOwnForm; }
 
  private:
   const char* m_Data = nullptr;
   uint32 m_What = 0;
   uint32 m_FieldCount = 0;
+  bool m_InnerMessagesInOwnForm = true;
+  mutable uint32 m_NextToSearch = 0;
 };
 
 // The what code and the fields of a message as a FlattenedMessageView
