@@ -29,21 +29,26 @@ const char* DataStart(const char* Data, uint32 FieldCount) {
   return FieldHeader(Data, FieldCount);
 }
 
-// Whether the items of a field divide its bytes as the header says. An
-// inner message that is not in the platform's own form clears
-// *OwnFormPntr.
+constexpr size_t kItemsAhead = 4;
+
+// Whether the items of a field divide its bytes as the header says; with
+// ItemsPntr, each item's bytes are put there on the way. An inner message
+// that is not in the platform's own form clears *OwnFormPntr.
 bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code Type,
-                 bool* OwnFormPntr) {
-  // Each item takes at least a byte, or its size word when the sizes vary.
+                 bool* OwnFormPntr, std::vector<std::string_view>* ItemsPntr) {
+  // Each item takes at least a byte, or its size word when the sizes vary,
+  // so that Count is backed by the bytes before room is made for it.
   if (FixedSize ? Bytes.empty() || Bytes.size() % Count != 0 : Bytes.size() / 4 < Count)
     return false;
+  if (ItemsPntr != nullptr) ItemsPntr->reserve(Count);
   const bool IsString = Type == B_STRING_TYPE;
   if (FixedSize) {
     if (Type == B_MESSAGE_TYPE) *OwnFormPntr = false;  // never written so
-    if (!IsString) return true;
     const size_t ItemSize = Bytes.size() / Count;
-    for (size_t At = ItemSize; At <= Bytes.size(); At += ItemSize)
-      if (Bytes[At - 1] != '\0') return false;
+    for (size_t At = 0; At < Bytes.size(); At += ItemSize) {
+      if (IsString && Bytes[At + ItemSize - 1] != '\0') return false;
+      if (ItemsPntr != nullptr) ItemsPntr->push_back(Bytes.substr(At, ItemSize));
+    }
     return true;
   }
   size_t At = 0;
@@ -55,17 +60,26 @@ bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code
     if (IsString && (ItemSize == 0 || Bytes[At + ItemSize - 1] != '\0')) return false;
     if (Type == B_MESSAGE_TYPE && (ItemSize < 4 || Read32(Bytes.data() + At) != kFormatHaiku))
       *OwnFormPntr = false;
+    if (ItemsPntr != nullptr) ItemsPntr->push_back(Bytes.substr(At, ItemSize));
+    // Items a few ahead are asked for while this one is checked: walking
+    // many large items, each one's size word a cache miss, would otherwise
+    // wait for each in turn.
+    if (Bytes.size() - At > kItemsAhead * size_t(ItemSize))
+      __builtin_prefetch(Bytes.data() + At + kItemsAhead * ItemSize);
     At += ItemSize;
   }
   return At == Bytes.size();
 }
 
-// One field from its header. Fields must lie in the order of their
-// headers, each after the last (Cursor).
+// One field from its header, its name and, with FieldPntr, its items.
+// Fields must lie in the order of their headers, each after the last
+// (Cursor).
 bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 FieldCount,
-               uint64* CursorPntr, std::string_view* NamePntr, bool* OwnFormPntr) {
+               uint64* CursorPntr, std::string_view* NamePntr, bool* OwnFormPntr,
+               FlattenedField* FieldPntr) {
   const uint16 Flags = Read16(Header);
   const uint16 NameLength = Read16(Header + 2);
+  const type_code Type = Read32(Header + 4);
   const uint32 Count = Read32(Header + 8);
   const uint32 Size = Read32(Header + 12);
   const uint32 Offset = Read32(Header + 16);
@@ -77,8 +91,14 @@ bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 Fi
   if (memchr(Name, '\0', NameLength) != Name + NameLength - 1) return false;
   *CursorPntr = uint64(Offset) + NameLength + Size;
   *NamePntr = std::string_view(Name, NameLength - 1u);
-  return ItemsDivide(std::string_view(Name + NameLength, Size), Count,
-                     (Flags & kFieldFlagFixedSize) != 0, Read32(Header + 4), OwnFormPntr);
+  const bool FixedSize = (Flags & kFieldFlagFixedSize) != 0;
+  if (FieldPntr != nullptr) {
+    FieldPntr->Name = *NamePntr;
+    FieldPntr->Type = Type;
+    FieldPntr->FixedSize = FixedSize;
+  }
+  return ItemsDivide(std::string_view(Name + NameLength, Size), Count, FixedSize, Type,
+                     OwnFormPntr, FieldPntr != nullptr ? &FieldPntr->Items : nullptr);
 }
 
 bool NamesRepeat(std::vector<std::string_view> Names) {
@@ -97,7 +117,9 @@ std::string_view FlattenedFieldView::FirstItem() const {
   return First;
 }
 
-bool FlattenedMessageView::Open(std::string_view Bytes) {
+bool FlattenedMessageView::Open(std::string_view Bytes) { return Open(Bytes, nullptr); }
+
+bool FlattenedMessageView::Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr) {
   *this = FlattenedMessageView();
   const char* Data = Bytes.data();
   const size_t Size = Bytes.size();
@@ -119,11 +141,13 @@ bool FlattenedMessageView::Open(std::string_view Bytes) {
   uint16 FewLengths[kFewNames];
   std::vector<std::string_view> ManyNames;
   if (FieldCount > kFewNames) ManyNames.reserve(FieldCount);
+  std::vector<FlattenedField> Fields(FieldsPntr != nullptr ? FieldCount : 0);
   uint64 Cursor = 0;
   for (uint32 Index = 0; Index < FieldCount; Index++) {
     std::string_view Name;
     if (!FieldFits(FieldHeader(Data, Index), DataStart(Data, FieldCount), DataSize, FieldCount,
-                   &Cursor, &Name, &m_InnerMessagesInOwnForm))
+                   &Cursor, &Name, &m_InnerMessagesInOwnForm,
+                   FieldsPntr != nullptr ? &Fields[Index] : nullptr))
       return false;
     if (FieldCount > kFewNames) {
       ManyNames.push_back(Name);
@@ -139,6 +163,7 @@ bool FlattenedMessageView::Open(std::string_view Bytes) {
   m_Data = Data;
   m_FieldCount = FieldCount;
   m_What = Read32(Data + 4);
+  if (FieldsPntr != nullptr) *FieldsPntr = std::move(Fields);
   return true;
 }
 
@@ -169,21 +194,7 @@ FlattenedFieldView FlattenedMessageView::Find(std::string_view Name) const {
 status_t LocateFlattenedFields(const char* Data, size_t Size, uint32* WhatPntr,
                                std::vector<FlattenedField>* FieldsPntr) {
   FlattenedMessageView View;
-  if (!View.Open(std::string_view(Data, Size))) return B_BAD_DATA;
-  std::vector<FlattenedField> Fields(View.CountFields());
-  for (uint32 Index = 0; Index < View.CountFields(); Index++) {
-    const FlattenedFieldView Field = View.FieldAt(Index);
-    FlattenedField& Located = Fields[Index];
-    Located.Name = Field.Name();
-    Located.Type = Field.Type();
-    Located.FixedSize = Field.FixedSize();
-    Located.Items.reserve(Field.Count());
-    Field.ForEachItem([&](std::string_view Item) {
-      Located.Items.push_back(Item);
-      return true;
-    });
-  }
+  if (!View.Open(std::string_view(Data, Size), FieldsPntr)) return B_BAD_DATA;
   *WhatPntr = View.What();
-  *FieldsPntr = std::move(Fields);
   return B_OK;
 }

@@ -54,6 +54,9 @@ class FlattenedMessageView {
   // False for any other bytes, another form included: such bytes are for
   // the BMessageReader to judge. The view then has no fields.
   bool Open(std::string_view Bytes);
+  // The same, with every field and its items put in *FieldsPntr on the
+  // way, which walks the items once.
+  bool Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr);
 
   uint32 What() const { return m_What; }
   uint32 CountFields() const { return m_FieldCount; }
