@@ -12,6 +12,9 @@
 // atomically. The first value is 0; past the largest int32 it wraps to the
 // most negative one.
 int32 GetNextSerialNumber();
+// Advances the counter by Count at once: by the serials a thread that
+// rebuilds objects counted of its own (NotingRebuilds).
+void SkipSerialNumbers(uint32 Count);
 
 class BaseChangeScriptable : public BHandler {
  public:

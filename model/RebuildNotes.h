@@ -3,22 +3,27 @@
 // notes the serial and handler token that each object it rebuilds takes,
 // and the Fields it adds to a Command join no looper; the loop thread
 // later gives each object the serial and token a one-by-one load would
-// have given it, and adds the Fields to the looper.
+// have given it, and adds the Fields to the looper. Since every serial
+// and token is given afresh, the thread counts those of each archive
+// itself, from 0, and the shared counters are advanced by as many when
+// the archive is done.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "app/Handler.h"
 #include "support/SupportDefs.h"
 
 class BaseChangeScriptable;
 
 // What the objects rebuilt from one archive took, whether they were kept
-// or destroyed since: their serials in no particular order, and the
-// smallest token.
+// or destroyed since: their serials in no particular order, and the first
+// of the tokens they took of the shared count (none: INT32_MAX).
 struct RebuildNotes {
   std::vector<int32> Serials;
   int32 FirstToken = INT32_MAX;
+  uint32 SerialsTaken = 0;
 };
 
 // While one lives, the objects its thread rebuilds are noted in *NotesPntr.
@@ -33,4 +38,9 @@ class NotingRebuilds {
   static bool Active();
   // Called by the archive factories with each object they construct.
   static void Note(const BaseChangeScriptable& Rebuilt);
+  // The next serial of this thread's count; only while Active().
+  static int32 TakeSerial();
+
+ private:
+  LocalHandlerTokens m_Tokens;
 };

@@ -30,23 +30,24 @@ struct Counters {
   int32 Token = BHandler().Token();
 };
 
-// Every object of a rebuild, relative to the counters before it: its
-// class, name, serial and token, and the archive of what was kept.
-void Describe(const BArchivable* Object, const Counters& Before, std::vector<std::string>* Lines) {
+// Every object of a rebuild: its class, name, serial and token, each
+// relative to those of the object made first (the rebuilt object), and
+// the archive of what was kept.
+void Describe(const BArchivable* Object, const Counters& First, std::vector<std::string>* Lines) {
   auto Line = [&](const char* Class, const BaseChangeScriptable& Each) {
     Lines->push_back(std::string(Class) + " " + Each.Name() + " serial " +
-                     std::to_string(Each.GetSerial() - Before.Serial) + " token " +
-                     std::to_string(Each.Token() - Before.Token));
+                     std::to_string(Each.GetSerial() - First.Serial) + " token " +
+                     std::to_string(Each.Token() - First.Token));
   };
   if (const Field* FieldPntr = dynamic_cast<const Field*>(Object)) {
     Line("Field", *FieldPntr);
   } else if (const Command* CommandPntr = dynamic_cast<const Command*>(Object)) {
     Line("Command", *CommandPntr);
     Lines->push_back("trigger type " + std::to_string(CommandPntr->m_TriggerType));
-    for (auto& [Name, FieldPntr] : CommandPntr->m_FieldMap) Describe(FieldPntr, Before, Lines);
+    for (auto& [Name, FieldPntr] : CommandPntr->m_FieldMap) Describe(FieldPntr, First, Lines);
     for (const Command* ChildPntr : CommandPntr->m_CommandChildren) {
       EXPECT_EQ(ChildPntr->m_CommandParent, CommandPntr);
-      Describe(ChildPntr, Before, Lines);
+      Describe(ChildPntr, First, Lines);
     }
   } else {
     Lines->push_back(Object == nullptr ? "nothing" : "another class");
@@ -69,11 +70,14 @@ std::vector<std::string> Outcome(RebuildFunction Rebuild) {
     Rebuild(&Object);
   }
   const Counters After;
-  std::vector<std::string> Lines;
-  Describe(Object.get(), Before, &Lines);
   std::sort(Notes.Serials.begin(), Notes.Serials.end());
+  Counters First = Before;
+  if (const BaseChangeScriptable* Made = dynamic_cast<const BaseChangeScriptable*>(Object.get()))
+    First = {Made->GetSerial(), Made->Token()};
+  std::vector<std::string> Lines;
+  Describe(Object.get(), First, &Lines);
   std::string Noted = "noted";
-  for (int32 Serial : Notes.Serials) Noted += " " + std::to_string(Serial - Before.Serial);
+  for (int32 Serial : Notes.Serials) Noted += " " + std::to_string(Serial - First.Serial);
   if (!Notes.Serials.empty()) Noted += " first token " + std::to_string(Notes.FirstToken - Before.Token);
   Lines.push_back(Noted);
   Lines.push_back("took " + std::to_string(After.Serial - Before.Serial) + " serials, " +
