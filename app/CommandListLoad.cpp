@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/KalvaneApp.h"
+#include "app/MessageFieldSpans.h"
 #include "app/MessageReader.h"
 #include "model/ArchiveBytesRebuild.h"
 #include "model/RebuildNotes.h"
@@ -183,8 +184,9 @@ bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
   LargeArenas Arenas;
   ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
                         [&](size_t Index) {
-                          if (BMessageReader(Archives[Index].data(), Archives[Index].size(), 1)
-                                  .Read(nullptr) != B_OK)
+                          const std::string_view Bytes = Archives[Index];
+                          if (!ReadsThroughWhereItLies(Bytes, 1) &&
+                              BMessageReader(Bytes.data(), Bytes.size(), 1).Read(nullptr) != B_OK)
                             Readable = false;
                         });
   return Readable;

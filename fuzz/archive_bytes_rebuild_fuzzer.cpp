@@ -2,7 +2,6 @@
 // bytes and through a message. Whenever the direct way is sure, both must
 // make the same objects, taking the same serials and tokens; when it is
 // not, it must have made and taken nothing.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,8 +14,8 @@
 
 namespace {
 
-// The objects of a rebuild, their serials relative to the first it noted
-// and their tokens to the one next before it, and what it took and noted.
+// The objects of a rebuild, their serials and tokens relative to those of
+// the object made first (the rebuilt one), and what it took and noted.
 template <typename RebuildFunction>
 std::string Outcome(RebuildFunction Rebuild) {
   const int32 Serial = GetNextSerialNumber();
@@ -30,11 +29,11 @@ std::string Outcome(RebuildFunction Rebuild) {
   std::string Text = "took " + std::to_string(GetNextSerialNumber() - Serial) + " " +
                      std::to_string(BHandler().Token() - Token) + " noted " +
                      std::to_string(Notes.Serials.size());
-  const int32 FirstNoted =
-      Notes.Serials.empty() ? 0 : *std::min_element(Notes.Serials.begin(), Notes.Serials.end());
+  const auto* First = dynamic_cast<const BaseChangeScriptable*>(Object.get());
   auto Add = [&](const BaseChangeScriptable& Each) {
-    Text += std::string(" ") + Each.Name() + " " + std::to_string(Each.GetSerial() - FirstNoted) +
-            " " + std::to_string(Each.Token() - Token);
+    Text += std::string(" ") + Each.Name() + " " +
+            std::to_string(Each.GetSerial() - First->GetSerial()) + " " +
+            std::to_string(Each.Token() - First->Token());
   };
   auto AddFamily = [&](const Command& Member, auto& Self) -> void {
     Add(Member);

@@ -191,6 +191,22 @@ FlattenedFieldView FlattenedMessageView::Find(std::string_view Name) const {
   return FlattenedFieldView();
 }
 
+bool ReadsThroughWhereItLies(std::string_view Bytes, int Depth) {
+  FlattenedMessageView View;
+  if (Depth > kMaxNestingDepth || !View.Open(Bytes)) return false;
+  for (uint32 Index = 0; Index < View.CountFields(); Index++) {
+    const FlattenedFieldView Field = View.FieldAt(Index);
+    if (Field.Type() != B_MESSAGE_TYPE) continue;
+    bool Reads = true;
+    Field.ForEachItem([&](std::string_view Item) {
+      Reads = ReadsThroughWhereItLies(Item, Depth + 1);
+      return Reads;
+    });
+    if (!Reads) return false;
+  }
+  return true;
+}
+
 status_t LocateFlattenedFields(const char* Data, size_t Size, uint32* WhatPntr,
                                std::vector<FlattenedField>* FieldsPntr) {
   FlattenedMessageView View;

@@ -78,6 +78,12 @@ class FlattenedMessageView {
   mutable uint32 m_NextToSearch = 0;
 };
 
+// Whether the bytes are a message, at nesting level Depth (0 at the top),
+// that a BMessageReader reads through, inner messages included, judged
+// where they lie; false is no verdict: such bytes are for the reader to
+// judge.
+bool ReadsThroughWhereItLies(std::string_view Bytes, int Depth);
+
 // The what code and the fields of a message as a FlattenedMessageView
 // reads it; B_BAD_DATA for bytes it does not open. The spans point into
 // Data.
