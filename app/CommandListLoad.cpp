@@ -64,14 +64,13 @@ struct RebuiltArchive {
   bool HasChildren = false;
 };
 
-// The members of the family and their Fields, each at its place: threads
-// take serials in the order they construct.
+// The members of the family and their Fields, each at its place: its
+// serial, while the rebuilding thread counts the archive's serials.
 std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& Notes) {
   std::vector<PlacedObject> Family;
-  Family.reserve(Notes.Serials.size());  // every object kept, and more
+  Family.reserve(Notes.Made);  // every object kept, and more
   auto Place = [&](BaseChangeScriptable* Object, bool IsField) {
-    auto Found = std::lower_bound(Notes.Serials.begin(), Notes.Serials.end(), Object->GetSerial());
-    Family.push_back({Object, uint32(Found - Notes.Serials.begin()), IsField});
+    Family.push_back({Object, uint32(Object->GetSerial()), IsField});
   };
   ForEachMember(HeadPntr, [&](Command* MemberPntr) {
     Place(MemberPntr, false);
@@ -80,13 +79,9 @@ std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& No
   return Family;
 }
 
-// A Command with its Fields, or two: room for their notes is made at once.
-constexpr size_t kObjectsOfMostArchives = 8;
-
 RebuiltArchive Rebuild(std::string_view Bytes) {
   RebuiltArchive Rebuilt;
   RebuildNotes Notes;
-  Notes.Serials.reserve(kObjectsOfMostArchives);
   {
     NotingRebuilds Noting(&Notes);
     BMessage Archive;
@@ -95,8 +90,7 @@ RebuiltArchive Rebuild(std::string_view Bytes) {
                                  BMessageReader::kNestedAlreadyRead) == B_OK)
       Rebuilt.Object.reset(instantiate_object(&Archive));
   }
-  std::sort(Notes.Serials.begin(), Notes.Serials.end());
-  Rebuilt.Made = uint32(Notes.Serials.size());
+  Rebuilt.Made = Notes.Made;
   Rebuilt.FirstToken = Notes.FirstToken;
   if (Command* HeadPntr = dynamic_cast<Command*>(Rebuilt.Object.get())) {
     Rebuilt.HasChildren = !HeadPntr->m_CommandChildren.empty();

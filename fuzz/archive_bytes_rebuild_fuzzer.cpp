@@ -28,7 +28,7 @@ std::string Outcome(RebuildFunction Rebuild) {
   }
   std::string Text = "took " + std::to_string(GetNextSerialNumber() - Serial) + " " +
                      std::to_string(BHandler().Token() - Token) + " noted " +
-                     std::to_string(Notes.Serials.size());
+                     std::to_string(Notes.Made);
   const auto* First = dynamic_cast<const BaseChangeScriptable*>(Object.get());
   auto Add = [&](const BaseChangeScriptable& Each) {
     Text += std::string(" ") + Each.Name() + " " +

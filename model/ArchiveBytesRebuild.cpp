@@ -11,7 +11,6 @@
 
 #include "app/MessageFieldSpans.h"
 #include "model/Command.h"
-#include "model/RebuildNotes.h"
 
 namespace {
 
@@ -139,23 +138,19 @@ Command* MakeCommand(Plan* PlanPntr) {
 }
 
 BArchivable* Make(Plan* PlanPntr) {
-  BaseChangeScriptable* Made = nullptr;
   switch (PlanPntr->Class) {
     case ArchivedClass::kNone:
       return nullptr;
     case ArchivedClass::kCommand:
-      Made = MakeCommand(PlanPntr);
-      break;
+      return MakeCommand(PlanPntr);
     case ArchivedClass::kField: {
       Field* FieldPntr = new Field(PlanPntr->Name);
       FieldPntr->m_UserData = std::move(PlanPntr->UserData);
       FieldPntr->m_Value = PlanPntr->Value;
-      Made = FieldPntr;
-      break;
+      return FieldPntr;
     }
   }
-  NotingRebuilds::Note(*Made);
-  return Made;
+  return nullptr;
 }
 
 }  // namespace

@@ -11,17 +11,12 @@ thread_local RebuildNotes* t_NotesPntr = nullptr;
 NotingRebuilds::NotingRebuilds(RebuildNotes* NotesPntr) { t_NotesPntr = NotesPntr; }
 
 NotingRebuilds::~NotingRebuilds() {
-  SkipSerialNumbers(t_NotesPntr->SerialsTaken);
+  SkipSerialNumbers(t_NotesPntr->Made);
   const int32 FirstToken = m_Tokens.Finish();
-  if (!t_NotesPntr->Serials.empty()) t_NotesPntr->FirstToken = FirstToken;
+  if (t_NotesPntr->Made > 0) t_NotesPntr->FirstToken = FirstToken;
   t_NotesPntr = nullptr;
 }
 
 bool NotingRebuilds::Active() { return t_NotesPntr != nullptr; }
 
-void NotingRebuilds::Note(const BaseChangeScriptable& Rebuilt) {
-  if (t_NotesPntr == nullptr) return;
-  t_NotesPntr->Serials.push_back(Rebuilt.GetSerial());
-}
-
-int32 NotingRebuilds::TakeSerial() { return int32(t_NotesPntr->SerialsTaken++); }
+int32 NotingRebuilds::TakeSerial() { return int32(t_NotesPntr->Made++); }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,15 +69,13 @@ std::vector<std::string> Outcome(RebuildFunction Rebuild) {
     Rebuild(&Object);
   }
   const Counters After;
-  std::sort(Notes.Serials.begin(), Notes.Serials.end());
   Counters First = Before;
   if (const BaseChangeScriptable* Made = dynamic_cast<const BaseChangeScriptable*>(Object.get()))
     First = {Made->GetSerial(), Made->Token()};
   std::vector<std::string> Lines;
   Describe(Object.get(), First, &Lines);
-  std::string Noted = "noted";
-  for (int32 Serial : Notes.Serials) Noted += " " + std::to_string(Serial - First.Serial);
-  if (!Notes.Serials.empty()) Noted += " first token " + std::to_string(Notes.FirstToken - Before.Token);
+  std::string Noted = "made " + std::to_string(Notes.Made);
+  if (Notes.Made > 0) Noted += ", first token " + std::to_string(Notes.FirstToken - Before.Token);
   Lines.push_back(Noted);
   Lines.push_back("took " + std::to_string(After.Serial - Before.Serial) + " serials, " +
                   std::to_string(After.Token - Before.Token) + " tokens");
@@ -322,7 +319,7 @@ TEST(ArchiveBytesRebuild, MakesWhatTheMessageWayMakesOrLeavesTheArchiveAlone) {
     if (Sure)
       EXPECT_EQ(Direct, Expected);
     else
-      EXPECT_EQ(Direct, (std::vector<std::string>{"nothing", "noted", "took 1 serials, 1 tokens"}));
+      EXPECT_EQ(Direct, (std::vector<std::string>{"nothing", "made 0", "took 1 serials, 1 tokens"}));
   }
 }
 
