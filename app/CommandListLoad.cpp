@@ -14,7 +14,9 @@
 #include <memory>
 
 #include "app/KalvaneApp.h"
+#include "app/MessageFieldSpans.h"
 #include "app/MessageReader.h"
+#include "model/ArchiveBytesRebuild.h"
 #include "model/RebuildNotes.h"
 #include "util/IndexesOnThreads.h"
 
@@ -62,13 +64,13 @@ struct RebuiltArchive {
   bool HasChildren = false;
 };
 
-// The members of the family and their Fields, each at its place: threads
-// take serials in the order they construct.
+// The members of the family and their Fields, each at its place: its
+// serial, while the rebuilding thread counts the archive's serials.
 std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& Notes) {
   std::vector<PlacedObject> Family;
+  Family.reserve(Notes.Made);  // every object kept, and more
   auto Place = [&](BaseChangeScriptable* Object, bool IsField) {
-    auto Found = std::lower_bound(Notes.Serials.begin(), Notes.Serials.end(), Object->GetSerial());
-    Family.push_back({Object, uint32(Found - Notes.Serials.begin()), IsField});
+    Family.push_back({Object, uint32(Object->GetSerial()), IsField});
   };
   ForEachMember(HeadPntr, [&](Command* MemberPntr) {
     Place(MemberPntr, false);
@@ -83,12 +85,12 @@ RebuiltArchive Rebuild(std::string_view Bytes) {
   {
     NotingRebuilds Noting(&Notes);
     BMessage Archive;
-    if (BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
+    if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object) &&
+        BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
                                  BMessageReader::kNestedAlreadyRead) == B_OK)
       Rebuilt.Object.reset(instantiate_object(&Archive));
   }
-  std::sort(Notes.Serials.begin(), Notes.Serials.end());
-  Rebuilt.Made = uint32(Notes.Serials.size());
+  Rebuilt.Made = Notes.Made;
   Rebuilt.FirstToken = Notes.FirstToken;
   if (Command* HeadPntr = dynamic_cast<Command*>(Rebuilt.Object.get())) {
     Rebuilt.HasChildren = !HeadPntr->m_CommandChildren.empty();
@@ -120,6 +122,15 @@ void FetchAhead(const RebuiltArchive& Entry) {
     __builtin_prefetch(Placed.Object, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(Placed.Object) + 64, 1);
   }
+}
+
+// Frees what the rebuild left on several threads: each block of notes
+// was made by one thread, in its own arena, and the loop thread alone
+// would take each arena's lock in turn for every one of them.
+void FreeOnThreads(std::vector<RebuiltArchive>* RebuiltPntr) {
+  std::vector<RebuiltArchive>& Rebuilt = *RebuiltPntr;
+  ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread),
+                        [&](size_t Index) { Rebuilt[Index] = RebuiltArchive(); });
 }
 
 int32 Plus(int32 Serial, uint32 Step) { return int32(uint32(Serial) + Step); }
@@ -167,8 +178,9 @@ bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
   LargeArenas Arenas;
   ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
                         [&](size_t Index) {
-                          if (BMessageReader(Archives[Index].data(), Archives[Index].size(), 1)
-                                  .Read(nullptr) != B_OK)
+                          const std::string_view Bytes = Archives[Index];
+                          if (!ReadsThroughWhereItLies(Bytes, 1) &&
+                              BMessageReader(Bytes.data(), Bytes.size(), 1).Read(nullptr) != B_OK)
                             Readable = false;
                         });
   return Readable;
@@ -203,4 +215,5 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
     Before += Entry.Made;
   }
   AppPntr->ChangeHappened(false);
+  FreeOnThreads(&Rebuilt);
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to LocateFlattenedFields. Whatever it accepts, with
 // its inner messages readable one level down, the platform's reader must
-// accept too, with the same fields and the same items.
+// accept too, with the same fields and the same items; and whatever
+// ReadsThroughWhereItLies accepts, the reader must read.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
+  if (ReadsThroughWhereItLies(std::string_view(bytes, size), 0)) {
+    BMessage whole;
+    if (whole.Unflatten(bytes, size) != B_OK)
+      abort();
+  }
   uint32 what = 0;
   std::vector<FlattenedField> fields;
   if (LocateFlattenedFields(bytes, size, &what, &fields) != B_OK)

@@ -6,14 +6,21 @@
 
 #include <atomic>
 
+#include "model/RebuildNotes.h"
+
 namespace {
 // Unsigned so that wrapping is defined; read back as two's complement.
 std::atomic<uint32> g_SerialCounter{0};
 }  // namespace
 
 int32 GetNextSerialNumber() {
+  // A thread rebuilding archives counts their serials itself: threads
+  // rebuilding side by side would otherwise all wait on this counter.
+  if (NotingRebuilds::Active()) return NotingRebuilds::TakeSerial();
   return static_cast<int32>(g_SerialCounter.fetch_add(1));
 }
+
+void SkipSerialNumbers(uint32 Count) { g_SerialCounter.fetch_add(Count); }
 
 BaseChangeScriptable::BaseChangeScriptable(const char* NewName)
     : BHandler(NewName != nullptr ? NewName : ""), m_ChangeSerial(GetNextSerialNumber()) {}

@@ -14,6 +14,9 @@ class BFlatMessageWriter;
 // atomically. The first value is 0; past the largest int32 it wraps to the
 // most negative one.
 int32 GetNextSerialNumber();
+// Advances the counter by Count at once: by the serials a thread that
+// rebuilds objects counted of its own (NotingRebuilds).
+void SkipSerialNumbers(uint32 Count);
 
 class BaseChangeScriptable : public BHandler {
  public:

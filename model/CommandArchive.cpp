@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "model/Command.h"
-#include "model/RebuildNotes.h"
 
 namespace {
 [[maybe_unused]] const bool g_CommandFactoryRegistered =
@@ -59,9 +58,7 @@ void Command::TakeDisabledPrefixFromTrigger() {
 
 BArchivable* Command::Instantiate(BMessage* ArchiveMessagePntr) {
   if (!validate_instantiation(ArchiveMessagePntr, "Command")) return nullptr;
-  Command* CommandPntr = new Command(ArchiveMessagePntr);
-  NotingRebuilds::Note(*CommandPntr);
-  return CommandPntr;
+  return new Command(ArchiveMessagePntr);
 }
 
 Command::Command(BMessage* ArchiveMessagePntr) : BaseChangeScriptable(ArchiveMessagePntr) {

@@ -3,7 +3,6 @@
 #include "model/Field.h"
 
 #include "model/Command.h"
-#include "model/RebuildNotes.h"
 
 namespace {
 [[maybe_unused]] const bool g_FieldFactoryRegistered =
@@ -25,9 +24,7 @@ Field::~Field() = default;
 
 BArchivable* Field::Instantiate(BMessage* ArchiveMessagePntr) {
   if (!validate_instantiation(ArchiveMessagePntr, "Field")) return nullptr;
-  Field* FieldPntr = new Field(ArchiveMessagePntr);
-  NotingRebuilds::Note(*FieldPntr);
-  return FieldPntr;
+  return new Field(ArchiveMessagePntr);
 }
 
 status_t Field::Archive(BMessage* ArchiveMessagePntr, bool Deep) const {

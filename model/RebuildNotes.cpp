@@ -2,8 +2,6 @@
 
 #include "model/RebuildNotes.h"
 
-#include <algorithm>
-
 #include "model/BaseChangeScriptable.h"
 
 namespace {
@@ -12,12 +10,13 @@ thread_local RebuildNotes* t_NotesPntr = nullptr;
 
 NotingRebuilds::NotingRebuilds(RebuildNotes* NotesPntr) { t_NotesPntr = NotesPntr; }
 
-NotingRebuilds::~NotingRebuilds() { t_NotesPntr = nullptr; }
+NotingRebuilds::~NotingRebuilds() {
+  SkipSerialNumbers(t_NotesPntr->Made);
+  const int32 FirstToken = m_Tokens.Finish();
+  if (t_NotesPntr->Made > 0) t_NotesPntr->FirstToken = FirstToken;
+  t_NotesPntr = nullptr;
+}
 
 bool NotingRebuilds::Active() { return t_NotesPntr != nullptr; }
 
-void NotingRebuilds::Note(const BaseChangeScriptable& Rebuilt) {
-  if (t_NotesPntr == nullptr) return;
-  t_NotesPntr->Serials.push_back(Rebuilt.GetSerial());
-  t_NotesPntr->FirstToken = std::min(t_NotesPntr->FirstToken, Rebuilt.Token());
-}
+int32 NotingRebuilds::TakeSerial() { return int32(t_NotesPntr->Made++); }

@@ -1,24 +1,25 @@
 // Rebuilding Commands from archives on a thread other than the loop's, as
 // the settings load does with many archives side by side. Such a thread
-// notes the serial and handler token that each object it rebuilds takes,
-// and the Fields it adds to a Command join no looper; the loop thread
-// later gives each object the serial and token a one-by-one load would
-// have given it, and adds the Fields to the looper.
+// notes how many objects each archive made, and the Fields it adds to a
+// Command join no looper; the loop thread later gives each object the
+// serial and token a one-by-one load would have given it, and adds the
+// Fields to the looper. Since every serial and token is given afresh,
+// the thread counts those of each archive itself, from 0, and the shared
+// counters are advanced by as many when the archive is done.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "app/Handler.h"
 #include "support/SupportDefs.h"
 
-class BaseChangeScriptable;
-
 // What the objects rebuilt from one archive took, whether they were kept
-// or destroyed since: their serials in no particular order, and the
-// smallest token.
+// or destroyed since. Each took one serial and one token as it was made,
+// counted by the thread from 0: while the thread notes, an object's
+// serial is its place among those made from the archive.
 struct RebuildNotes {
-  std::vector<int32> Serials;
-  int32 FirstToken = INT32_MAX;
+  uint32 Made = 0;
+  int32 FirstToken = INT32_MAX;  // the first they took of the shared count
 };
 
 // While one lives, the objects its thread rebuilds are noted in *NotesPntr.
@@ -31,6 +32,9 @@ class NotingRebuilds {
 
   // Whether this thread is rebuilding off the loop thread.
   static bool Active();
-  // Called by the archive factories with each object they construct.
-  static void Note(const BaseChangeScriptable& Rebuilt);
+  // The next serial of this thread's count; only while Active().
+  static int32 TakeSerial();
+
+ private:
+  LocalHandlerTokens m_Tokens;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/FlatMessageWriter.h"
+#include "app/MessageFieldSpans.h"
 #include "model/CopyBMessageField.h"
 
 namespace {
@@ -60,6 +61,25 @@ const char* NextEntry(const char* Entry) {
   return Entry + ReadU32(Entry);
 }
 
+// Appends an entry of Key holding Count items of Type, which
+// ForEachItem(Add) gives to Add in turn.
+template <typename ForEachItemFunction>
+void AppendEntry(std::string* BytesPntr, const char* Key, type_code Type, bool FixedSize,
+                 uint32 Count, ForEachItemFunction ForEachItem) {
+  std::string& Bytes = *BytesPntr;
+  const size_t Start = Bytes.size();
+  Bytes.append(4, '\0');  // its size, once known
+  Bytes.append(Key, strlen(Key) + 1);
+  AppendU32(Bytes, Type);
+  Bytes.push_back(FixedSize ? 1 : 0);
+  AppendU32(Bytes, Count);
+  ForEachItem([&](std::string_view Item) {
+    AppendU32(Bytes, uint32(Item.size()));
+    Bytes.append(Item);
+  });
+  WriteU32(Bytes.data() + Start, uint32(Bytes.size() - Start));
+}
+
 // An entry of Key holding the "result" field of Value.
 std::string EncodeEntry(const char* Key, const BMessage& Value) {
   type_code Type = 0;
@@ -68,20 +88,49 @@ std::string EncodeEntry(const char* Key, const BMessage& Value) {
   if (Value.GetInfo("result", &Type, &FixedSize) != B_OK ||
       Value.GetInfo("result", &Type, &Count) != B_OK)
     Count = 0;
-  std::string Entry(4, '\0');  // its size, once known
-  Entry.append(Key, strlen(Key) + 1);
-  AppendU32(Entry, Type);
-  Entry.push_back(FixedSize ? 1 : 0);
-  AppendU32(Entry, uint32(Count));
-  for (int32 Index = 0; Index < Count; Index++) {
-    const void* DataPntr = nullptr;
-    ssize_t Size = 0;
-    Value.FindData("result", Type, Index, &DataPntr, &Size);
-    AppendU32(Entry, uint32(Size));
-    Entry.append(static_cast<const char*>(DataPntr), size_t(Size));
-  }
-  WriteU32(Entry.data(), uint32(Entry.size()));
+  std::string Entry;
+  AppendEntry(&Entry, Key, Type, FixedSize, uint32(Count), [&](auto Add) {
+    for (int32 Index = 0; Index < Count; Index++) {
+      const void* DataPntr = nullptr;
+      ssize_t Size = 0;
+      Value.FindData("result", Type, Index, &DataPntr, &Size);
+      Add(std::string_view(static_cast<const char*>(DataPntr), size_t(Size)));
+    }
+  });
   return Entry;
+}
+
+// Appends the entry that an archived entry's flattened bytes hold, as
+// reading them into a message and copying its "result" would make it;
+// false when only that reading is sure of it. A keyless entry adds
+// nothing.
+bool AppendFlattenedEntry(std::string_view Archived, std::string* BytesPntr) {
+  FlattenedMessageView View;
+  if (!View.Open(Archived) || !View.InnerMessagesInOwnForm()) return false;
+  const FlattenedFieldView Key = View.Find("key");
+  if (Key.Type() != B_STRING_TYPE || !Key.Exists() || Key.FirstItem()[0] == '\0') return true;
+  const FlattenedFieldView Result = View.Find("result");
+  // A message item would be written anew when copied, and copying stops
+  // at the first empty item; no item copied is the NULL value.
+  if (Result.Type() == B_MESSAGE_TYPE) return false;
+  uint32 Count = 0;
+  if (Result.Type() != B_ANY_TYPE)
+    Result.ForEachItem([&](std::string_view Item) {
+      if (Item.empty()) return false;
+      Count++;
+      return true;
+    });
+  const type_code Type = Count > 0 ? Result.Type() : 0;
+  const bool FixedSize = Count > 0 ? Result.FixedSize() : true;
+  AppendEntry(BytesPntr, Key.FirstItem().data(), Type, FixedSize, Count, [&](auto Add) {
+    uint32 Left = Count;
+    Result.ForEachItem([&](std::string_view Item) {
+      if (Left == 0) return false;
+      Add(Item);
+      return --Left > 0;
+    });
+  });
+  return true;
 }
 
 // Adds the entry's items to DestPntr as "result", as copying the field of
@@ -295,7 +344,10 @@ void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {
     CopyBMessageField(&Archived, &Value, "result", nullptr);  // no "result": the NULL value
     Entries.push_back(EncodeEntry(KeyPntr, Value));
   }
-  // Into key order in one go; of a repeated key the first entry stays.
+  TakeEntries(std::move(Entries));
+}
+
+void UserDataStore::TakeEntries(std::vector<std::string> Entries) {
   auto KeyLess = [](const std::string& A, const std::string& B) {
     return strcasecmp(KeyOf(A), KeyOf(B)) < 0;
   };
@@ -307,4 +359,40 @@ void UserDataStore::ReadFromArchive(const BMessage* ArchiveMessagePntr) {
   std::string Joined;
   for (const std::string& Entry : Entries) Joined += Entry;
   Replace(nullptr, nullptr, Joined, Entries.size());
+}
+
+bool UserDataStore::ReadFromFlattened(const FlattenedFieldView& UserDataField) {
+  m_Block.reset();
+  if (!UserDataField.Exists() || UserDataField.Type() != B_MESSAGE_TYPE) return true;
+  // The entries are encoded one after another into a buffer each thread
+  // keeps, which a load uses for every object it rebuilds. An archive
+  // holds them in key order, each key once, which then needs no sorting.
+  thread_local std::string t_Joined;
+  std::string& Joined = t_Joined;
+  Joined.clear();
+  size_t Count = 0;
+  size_t Last = 0;  // where the last entry starts
+  bool Sure = true;
+  bool InOrder = true;
+  UserDataField.ForEachItem([&](std::string_view Archived) {
+    const size_t Start = Joined.size();
+    Sure = AppendFlattenedEntry(Archived, &Joined);
+    if (Sure && Joined.size() > Start) {
+      if (Count++ > 0 && InOrder)
+        InOrder = strcasecmp(Joined.c_str() + Last + 4, Joined.c_str() + Start + 4) < 0;
+      Last = Start;
+    }
+    return Sure;
+  });
+  if (!Sure) return false;
+  if (InOrder) {
+    Replace(nullptr, nullptr, Joined, Count);
+    return true;
+  }
+  std::vector<std::string> Entries;
+  for (const char* Entry = Joined.data(); Entry != Joined.data() + Joined.size();
+       Entry = NextEntry(Entry))
+    Entries.emplace_back(Entry, ReadU32(Entry));
+  TakeEntries(std::move(Entries));
+  return true;
 }

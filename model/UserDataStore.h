@@ -16,10 +16,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Message.h"
 
 class BFlatMessageWriter;
+class FlattenedFieldView;
 
 class UserDataStore {
  public:
@@ -81,6 +83,11 @@ class UserDataStore {
   // Replaces the store by the entries of an archive, skipping unreadable
   // and keyless ones and the later entries of a repeated key.
   void ReadFromArchive(const BMessage* ArchiveMessagePntr);
+  // The same from an archive's "UserData" field where its flattened bytes
+  // lie, without building a message. False, with the store empty, when an
+  // entry is one that only reading the message is sure of: not in the
+  // platform's own form, or holding a message.
+  bool ReadFromFlattened(const FlattenedFieldView& UserDataField);
 
  private:
   // Where Key's entry is (*Found), or where it would go.
@@ -91,6 +98,9 @@ class UserDataStore {
   void Replace(const char* From, const char* To, const std::string& Replacement, size_t Count);
   const char* EntriesBegin() const;
   const char* EntriesEnd() const;
+  // Replaces the store by the encoded entries, put into key order; of a
+  // repeated key the first entry stays.
+  void TakeEntries(std::vector<std::string> Entries);
 
   struct FreeBlock {
     void operator()(char* BlockPntr) const;

@@ -16,6 +16,12 @@ const char* const kSpecifierNotUnderstoodText = "Didn't understand the specifier
 namespace {
 
 std::atomic<int32> g_NextHandlerToken{1};
+// The count of the thread's LocalHandlerTokens, while one lives.
+thread_local int32* t_LocalTokensPntr = nullptr;
+
+int32 NextToken() {
+  return t_LocalTokensPntr != nullptr ? (*t_LocalTokensPntr)++ : g_NextHandlerToken++;
+}
 
 const property_info kHandlerProperties[] = {
     {"Suites", {B_GET_PROPERTY}, {B_DIRECT_SPECIFIER}, nullptr, 0, {},
@@ -39,11 +45,23 @@ void reply_not_understood(BMessage* message, status_t error, const char* text) {
   message->SendReply(&reply);
 }
 
-BHandler::BHandler(const char* name) : m_Token(g_NextHandlerToken++) { SetName(name); }
+BHandler::BHandler(const char* name) : m_Token(NextToken()) { SetName(name); }
 
-BHandler::BHandler(BMessage* archive) : BArchivable(archive), m_Token(g_NextHandlerToken++) {
+BHandler::BHandler(BMessage* archive) : BArchivable(archive), m_Token(NextToken()) {
   const char* name = nullptr;
   if (archive != nullptr && archive->FindString("_name", &name) == B_OK) SetName(name);
+}
+
+LocalHandlerTokens::LocalHandlerTokens() { t_LocalTokensPntr = &m_Taken; }
+
+LocalHandlerTokens::~LocalHandlerTokens() {
+  if (!m_Finished) Finish();
+}
+
+int32 LocalHandlerTokens::Finish() {
+  m_Finished = true;
+  t_LocalTokensPntr = nullptr;
+  return g_NextHandlerToken.fetch_add(m_Taken);
 }
 
 BHandler::~BHandler() {

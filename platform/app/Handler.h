@@ -58,6 +58,25 @@ class BHandler : public BArchivable {
   bool m_HasName = false;
 };
 
+// While one lives, the handlers its thread makes take tokens that the
+// thread counts itself, from 0, not from the shared count, which threads
+// making many handlers side by side would all wait on. Only for handlers
+// that are each given a token (SetToken) before they are used. Finish()
+// takes as many tokens of the shared count at once and returns the first.
+class LocalHandlerTokens {
+ public:
+  LocalHandlerTokens();
+  ~LocalHandlerTokens();  // finishes, unless finished
+  LocalHandlerTokens(const LocalHandlerTokens&) = delete;
+  LocalHandlerTokens& operator=(const LocalHandlerTokens&) = delete;
+
+  int32 Finish();
+
+ private:
+  int32 m_Taken = 0;
+  bool m_Finished = false;
+};
+
 // Text and code of the reply to a specifier nobody claims.
 extern const char* const kSpecifierNotUnderstoodText;  // "Didn't understand the specifier(s)"
 
