@@ -1,6 +1,7 @@
 #include "app/Connection.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,8 +61,14 @@ class RequestReplyTarget : public BReplyTarget {
 
 }  // namespace
 
-Connection::Connection(int fd, BLooper* looper)
-    : m_Fd(fd), m_Looper(looper), m_LastHeardFrom(system_time()) {}
+Connection::Connection(int fd, BLooper* looper, int epollFd)
+    : m_Fd(fd), m_EpollFd(epollFd), m_Looper(looper), m_LastHeardFrom(system_time()) {
+  if (m_EpollFd < 0) return;
+  if (loop_add(m_EpollFd, m_Fd, EPOLLIN, this))
+    m_Registered = EPOLLIN;
+  else
+    Close();  // a connection the loop cannot hear from
+}
 
 Connection::~Connection() { Close(); }
 
@@ -73,6 +80,7 @@ uint64 ClosedConnectionCount() { return g_ClosedConnections; }
 
 void Connection::Close() {
   if (m_Fd >= 0) {
+    if (m_EpollFd >= 0) loop_remove(m_EpollFd, m_Fd);
     close(m_Fd);
     g_ClosedConnections++;
   }
@@ -92,6 +100,12 @@ short Connection::WantedEvents() const {
 
 void Connection::HandleEvents(short revents) {
   if (IsClosed()) return;
+  // The epoll set may report what is no longer wanted (see
+  // UpdateInterest): only the wanted events and the errors count, as poll
+  // would report them.
+  short wanted = WantedEvents();
+  bool readableUnwanted = (revents & POLLIN) && !(wanted & POLLIN);
+  revents &= wanted | POLLERR | POLLHUP | POLLNVAL;
   if (revents & POLLOUT) WritePending();
   if (IsClosed()) return;
   if (revents & POLLIN) {
@@ -99,6 +113,20 @@ void Connection::HandleEvents(short revents) {
   } else if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
     Close();
   }
+  UpdateInterest(readableUnwanted);
+}
+
+// A request read is mostly answered in the same round of the loop, which
+// then wants to read again: so the epoll set keeps waiting for input while
+// a request is answered, and is changed only when input actually comes
+// meanwhile (a client that sends ahead) or output has to wait. A request
+// costs no epoll_ctl that way.
+void Connection::UpdateInterest(bool readableUnwanted) {
+  if (IsClosed() || m_EpollFd < 0) return;
+  uint32 wanted = static_cast<uint32>(WantedEvents());
+  if (wanted == 0 && m_Registered == EPOLLIN && !readableUnwanted) return;
+  if (wanted == m_Registered) return;
+  if (loop_change(m_EpollFd, m_Fd, wanted, this)) m_Registered = wanted;
 }
 
 void Connection::ExpireDeadline(bigtime_t now) {
@@ -169,16 +197,17 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   ReleaseIfLarge(&m_Frame);
   m_Deadline = std::min(m_Deadline, deadline_after(timeout));
   WritePending();
+  UpdateInterest(false);
   return status;
 }
 
 void Connection::RequestFinished() {
   m_RequestInFlight = false;
-  if (!m_Output.empty()) return;
-  if (m_CloseWhenWritten)
+  if (m_Output.empty() && m_CloseWhenWritten)
     Close();
-  else
+  else if (m_Output.empty())
     TakeFrames();
+  UpdateInterest(false);
 }
 
 void Connection::WritePending() {
