@@ -74,9 +74,7 @@ void KalvaneApp::ReadyToRun() {
 void KalvaneApp::Pulse() {
   QuitCountdownStep();
 
-  time_t Now = time(nullptr);
-  tm LocalTime{};
-  localtime_r(&Now, &LocalTime);
+  tm LocalTime = m_PulseLocalTime.LocalTimeOf(time(nullptr));
   PollCommands(LocalTime);
   ReleaseChangesRequests(system_time(), false);
   RecordRunningGroups();

@@ -138,7 +138,11 @@ struct BApplication::Impl {
   TransportServer transport;
   bigtime_t pulseRate = kDefaultPulseRate;
   bigtime_t nextPulse = B_INFINITE_TIMEOUT;
-  bool pulsePending = false;
+  // The pulse's message, made once and handed to the handler at each
+  // pulse without going through the queue; pulseDue: the round's wait
+  // found the pulse's time come.
+  std::unique_ptr<BMessage> pulseMessage;
+  bool pulseDue = false;
   bool readyToRunCalled = false;
   std::array<epoll_event, kEventsPerRound> events;
   // The descriptors WatchDescriptor added, in the order they were added,
@@ -205,7 +209,8 @@ BResources* BApplication::AppResources() {
 //      watched descriptors are noted and then read one bounded chunk each,
 //      eight at most, in turn; new clients are taken after that;
 //   3. dispatch the messages queued at that point, so a request read in
-//      step 2 is answered (and its reply sent) in the same round.
+//      step 2 is answered (and its reply sent) in the same round; then the
+//      pulse, when its time has come.
 // Messages posted while step 3 runs wait for the next round, after another
 // look at the descriptors, so a message that keeps posting cannot starve
 // the clients; more than 64 ready events are taken in the next round, and
@@ -219,7 +224,8 @@ BResources* BApplication::AppResources() {
 // its request is answered (see Connection::UpdateInterest), and the loop
 // does not wake itself for what it queues itself, only other threads
 // write the eventfd. An idle round, the pulse's, is the wait, the pulse
-// and nothing else: no walk of the connections or watched descriptors.
+// and nothing else: no walk of the watched descriptors, no allocation (the
+// pulse's message is made once), no queue.
 
 namespace {
 // The application whose loop runs on this thread, for Wake to tell the
@@ -256,14 +262,22 @@ thread_id BApplication::Run() {
   return thread;
 }
 
+// The pulse comes after the messages queued before it was due, as if it
+// had been queued behind them.
 void BApplication::DispatchQueued() {
   Impl& d = *m_Impl;
   for (size_t count = QueuedCount(); count > 0 && !m_QuitRequested; --count) {
     QueuedMessage queued;
-    if (!NextQueued(&queued)) return;
-    if (queued.message->what == B_PULSE) d.pulsePending = false;
+    if (!NextQueued(&queued)) break;
     HandleOne(queued);
   }
+  if (!d.pulseDue || m_QuitRequested) return;
+  d.pulseDue = false;
+  if (d.pulseMessage == nullptr) {
+    d.pulseMessage = std::make_unique<BMessage>(B_PULSE);
+    d.pulseMessage->MarkDelivered(nullptr, false);
+  }
+  if (!HandleKept(d.pulseMessage.get())) d.pulseMessage.release();  // a handler took it
 }
 
 void BApplication::WaitForEvents() {
@@ -274,20 +288,17 @@ void BApplication::WaitForEvents() {
   int timeout = IsQueueEmpty() ? poll_timeout_until(deadline, now) : 0;
   int count = epoll_wait(d.epollFd, d.events.data(), static_cast<int>(d.events.size()), timeout);
   if (count < 0 && errno != EINTR) return;
-  for (int i = 0; i < count; ++i)
-    static_cast<LoopSource*>(d.events[i].data.ptr)->Ready(d.events[i].events);
-  d.transport.AfterEvents();
-  HandleWatched();
+  if (count > 0) {
+    for (int i = 0; i < count; ++i)
+      static_cast<LoopSource*>(d.events[i].data.ptr)->Ready(d.events[i].events);
+    d.transport.AfterEvents();
+    HandleWatched();
+  }
 
   now = system_time();
   d.transport.ExpireDeadlines(now);
   if (d.pulseRate > 0 && now >= d.nextPulse) {
-    if (!d.pulsePending) {
-      d.pulsePending = true;
-      auto pulse = std::make_unique<BMessage>(B_PULSE);
-      pulse->MarkDelivered(nullptr, false);
-      Enqueue(QueuedMessage{std::move(pulse), -1});
-    }
+    d.pulseDue = true;
     d.nextPulse += d.pulseRate;
     if (d.nextPulse <= now) d.nextPulse = now + d.pulseRate;  // a slow message made us miss some
   }

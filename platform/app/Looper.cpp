@@ -142,24 +142,36 @@ void BLooper::HandleOne(QueuedMessage& queued) {
   Lock();
   BHandler* handler = queued.targetToken < 0 ? this : HandlerForToken(queued.targetToken);
   BMessage* message = queued.message.get();
-  if (handler != nullptr) {
-    BMessage* outer = m_CurrentMessage;
-    bool outerDetached = m_CurrentDetached;
-    m_CurrentMessage = message;
-    m_CurrentDetached = false;
-    handler = ResolveTarget(message, handler);
-    if (handler != nullptr) DispatchMessage(message, handler);
-    if (m_CurrentDetached)
-      queued.message.release();
-    else if (message->IsSourceWaiting())
-      message->SendReply(B_NO_REPLY);
-    m_CurrentMessage = outer;
-    m_CurrentDetached = outerDetached;
-  } else if (message->IsSourceWaiting()) {
-    message->SendReply(B_NO_REPLY);  // its handler went away meanwhile
+  if (handler == nullptr) {
+    if (message->IsSourceWaiting()) message->SendReply(B_NO_REPLY);  // its handler went away meanwhile
+  } else if (!Deliver(message, handler)) {
+    queued.message.release();
   }
   queued.message.reset();
   Unlock();
+}
+
+bool BLooper::HandleKept(BMessage* message) {
+  Lock();
+  bool kept = Deliver(message, this);
+  Unlock();
+  return kept;
+}
+
+// The message is current while its handler runs; false when the handler
+// detached it.
+bool BLooper::Deliver(BMessage* message, BHandler* handler) {
+  BMessage* outer = m_CurrentMessage;
+  bool outerDetached = m_CurrentDetached;
+  m_CurrentMessage = message;
+  m_CurrentDetached = false;
+  handler = ResolveTarget(message, handler);
+  if (handler != nullptr) DispatchMessage(message, handler);
+  bool detached = m_CurrentDetached;
+  if (!detached && message->IsSourceWaiting()) message->SendReply(B_NO_REPLY);
+  m_CurrentMessage = outer;
+  m_CurrentDetached = outerDetached;
+  return !detached;
 }
 
 BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
