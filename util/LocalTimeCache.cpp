@@ -1,6 +1,8 @@
 #include "util/LocalTimeCache.h"
 
-bool LocalTimeCache::SameZone() const {
+#include "support/SupportDefs.h"
+
+IDLE_PATH bool LocalTimeCache::SameZone() const {
   return m_Offset == timezone && m_Daylight == daylight && m_Names[0] == tzname[0] &&
          m_Names[1] == tzname[1];
 }
@@ -10,7 +12,7 @@ bool LocalTimeCache::SameZone() const {
 // minute. A reading in an offset of odd seconds (a local mean time of the
 // past) is not kept: a change given in universal time need not fall on a
 // whole local minute there.
-tm LocalTimeCache::LocalTimeOf(time_t Now) {
+IDLE_PATH tm LocalTimeCache::LocalTimeOf(time_t Now) {
   time_t Gone = Now - m_ReadAt;
   if (m_Valid && Gone >= 0 && Gone < 60 - m_Reading.tm_sec && SameZone()) {
     tm Time = m_Reading;

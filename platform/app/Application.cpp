@@ -234,7 +234,7 @@ namespace {
 thread_local const BApplication* t_RunningLoop = nullptr;
 }  // namespace
 
-thread_id BApplication::Run() {
+IDLE_PATH thread_id BApplication::Run() {
   Impl& d = *m_Impl;
   if (d.initStatus != B_OK) return d.initStatus;
   m_LoopThread = gettid();
@@ -264,7 +264,7 @@ thread_id BApplication::Run() {
 
 // The pulse comes after the messages queued before it was due, as if it
 // had been queued behind them.
-void BApplication::DispatchQueued() {
+IDLE_PATH void BApplication::DispatchQueued() {
   Impl& d = *m_Impl;
   for (size_t count = QueuedCount(); count > 0 && !m_QuitRequested; --count) {
     QueuedMessage queued;
@@ -280,7 +280,7 @@ void BApplication::DispatchQueued() {
   if (!HandleKept(d.pulseMessage.get())) d.pulseMessage.release();  // a handler took it
 }
 
-void BApplication::WaitForEvents() {
+IDLE_PATH void BApplication::WaitForEvents() {
   Impl& d = *m_Impl;
   bigtime_t now = system_time();
   d.transport.BeforeWait(now);
@@ -386,7 +386,7 @@ void BApplication::AboutRequested() {
 
 bool BApplication::QuitRequested() { return true; }
 
-void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
+IDLE_PATH void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
   switch (message->what) {
     case B_READY_TO_RUN:
       if (!m_Impl->readyToRunCalled) {

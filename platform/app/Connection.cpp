@@ -73,10 +73,20 @@ Connection::Connection(int fd, BLooper* looper, int epollFd)
 Connection::~Connection() { Close(); }
 
 namespace {
-uint64 g_ClosedConnections = 0;  // the loop thread's alone
+// The loop thread's alone. SetDeadline keeps the second current.
+uint64 g_ClosedConnections = 0;
+size_t g_ConnectionsWithDeadline = 0;
 }  // namespace
 
-uint64 ClosedConnectionCount() { return g_ClosedConnections; }
+IDLE_PATH uint64 ClosedConnectionCount() { return g_ClosedConnections; }
+
+IDLE_PATH size_t ConnectionsWithDeadline() { return g_ConnectionsWithDeadline; }
+
+void Connection::SetDeadline(bigtime_t deadline) {
+  g_ConnectionsWithDeadline += size_t(deadline != B_INFINITE_TIMEOUT);
+  g_ConnectionsWithDeadline -= size_t(m_Deadline != B_INFINITE_TIMEOUT);
+  m_Deadline = deadline;
+}
 
 void Connection::Close() {
   if (m_Fd >= 0) {
@@ -86,7 +96,7 @@ void Connection::Close() {
   }
   m_Fd = -1;
   m_Output.clear();
-  m_Deadline = B_INFINITE_TIMEOUT;
+  SetDeadline(B_INFINITE_TIMEOUT);
 }
 
 short Connection::WantedEvents() const {
@@ -195,7 +205,7 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   }
   m_Output += m_Frame;
   ReleaseIfLarge(&m_Frame);
-  m_Deadline = std::min(m_Deadline, deadline_after(timeout));
+  SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   WritePending();
   UpdateInterest(false);
   return status;
@@ -221,7 +231,7 @@ void Connection::WritePending() {
     m_Output.erase(0, static_cast<size_t>(done));
   }
   if (IsClosed()) return;
-  m_Deadline = B_INFINITE_TIMEOUT;
+  SetDeadline(B_INFINITE_TIMEOUT);
   if (m_CloseWhenWritten) {
     if (!m_RequestInFlight) Close();
     return;

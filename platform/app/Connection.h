@@ -15,6 +15,9 @@ class BLooper;
 // How many connections of this process have closed so far: whoever keeps
 // a request of a client can tell from it whether any client has gone.
 uint64 ClosedConnectionCount();
+// How many connections have a reply going out, and so a deadline: while
+// there is none, nobody need look for the earliest.
+size_t ConnectionsWithDeadline();
 
 class Connection : public LoopSource, public std::enable_shared_from_this<Connection> {
  public:
@@ -52,6 +55,7 @@ class Connection : public LoopSource, public std::enable_shared_from_this<Connec
   void RefuseFrame(status_t error, const std::string& text);
   void WritePending();
   void UpdateInterest(bool readableUnwanted);
+  void SetDeadline(bigtime_t deadline);
 
   int m_Fd;
   int m_EpollFd;

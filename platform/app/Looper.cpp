@@ -103,12 +103,12 @@ bool BLooper::NextQueued(QueuedMessage* out) {
   return true;
 }
 
-bool BLooper::IsQueueEmpty() {
+IDLE_PATH bool BLooper::IsQueueEmpty() {
   std::lock_guard<std::mutex> guard(m_QueueMutex);
   return m_Queue.empty();
 }
 
-size_t BLooper::QueuedCount() {
+IDLE_PATH size_t BLooper::QueuedCount() {
   std::lock_guard<std::mutex> guard(m_QueueMutex);
   return m_Queue.size();
 }
@@ -151,7 +151,7 @@ void BLooper::HandleOne(QueuedMessage& queued) {
   Unlock();
 }
 
-bool BLooper::HandleKept(BMessage* message) {
+IDLE_PATH bool BLooper::HandleKept(BMessage* message) {
   Lock();
   bool kept = Deliver(message, this);
   Unlock();
@@ -160,7 +160,7 @@ bool BLooper::HandleKept(BMessage* message) {
 
 // The message is current while its handler runs; false when the handler
 // detached it.
-bool BLooper::Deliver(BMessage* message, BHandler* handler) {
+IDLE_PATH bool BLooper::Deliver(BMessage* message, BHandler* handler) {
   BMessage* outer = m_CurrentMessage;
   bool outerDetached = m_CurrentDetached;
   m_CurrentMessage = message;
@@ -174,7 +174,7 @@ bool BLooper::Deliver(BMessage* message, BHandler* handler) {
   return !detached;
 }
 
-BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
+IDLE_PATH BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
   if (!message->HasSpecifiers()) return handler;
   int32 index = -1;
   message->GetCurrentSpecifier(&index);
@@ -289,9 +289,9 @@ BHandler* BLooper::HandlerForToken(int32 token) const {
   return handler;
 }
 
-bool BLooper::Lock() { return m_Lock.Lock(); }
+IDLE_PATH bool BLooper::Lock() { return m_Lock.Lock(); }
 
-void BLooper::Unlock() { m_Lock.Unlock(); }
+IDLE_PATH void BLooper::Unlock() { m_Lock.Unlock(); }
 
 bool BLooper::IsLocked() const { return m_Lock.IsLocked(); }
 

@@ -45,7 +45,7 @@ TransportServer::~TransportServer() {
   if (m_SpareFd >= 0) close(m_SpareFd);
 }
 
-void TransportServer::TakeSpareDescriptor() {
+IDLE_PATH void TransportServer::TakeSpareDescriptor() {
   if (m_SpareFd < 0) m_SpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
@@ -95,7 +95,7 @@ status_t TransportServer::Open(const char* signature, int epollFd) {
   return B_OK;
 }
 
-void TransportServer::BeforeWait(bigtime_t now) {
+IDLE_PATH void TransportServer::BeforeWait(bigtime_t now) {
   TakeSpareDescriptor();  // again, once a client has gone
   if (m_AcceptPausedUntil != 0 && now >= m_AcceptPausedUntil) {
     m_AcceptPausedUntil = 0;
@@ -174,20 +174,23 @@ bool TransportServer::PeerIsOurUser(int fd) {
 }
 
 // Only a round in which some connection closed walks the list.
-void TransportServer::DropClosed() {
+IDLE_PATH void TransportServer::DropClosed() {
   if (ClosedConnectionCount() == m_ClosedWhenDropped) return;
   m_ClosedWhenDropped = ClosedConnectionCount();
   std::erase_if(m_Connections, [](const auto& connection) { return connection->IsClosed(); });
 }
 
-bigtime_t TransportServer::NextDeadline() const {
+// Only while some reply is going out are the connections walked.
+IDLE_PATH bigtime_t TransportServer::NextDeadline() const {
   bigtime_t deadline = m_AcceptPausedUntil != 0 ? m_AcceptPausedUntil : B_INFINITE_TIMEOUT;
+  if (ConnectionsWithDeadline() == 0) return deadline;
   for (const auto& connection : m_Connections) deadline = std::min(deadline, connection->Deadline());
   return deadline;
 }
 
-void TransportServer::ExpireDeadlines(bigtime_t now) {
-  for (const auto& connection : m_Connections) connection->ExpireDeadline(now);
+IDLE_PATH void TransportServer::ExpireDeadlines(bigtime_t now) {
+  if (ConnectionsWithDeadline() > 0)
+    for (const auto& connection : m_Connections) connection->ExpireDeadline(now);
   DropClosed();
 }
 
