@@ -29,8 +29,10 @@ namespace {
 constexpr bigtime_t kDefaultPulseRate = 500000;
 // Watched descriptors served per round of the loop (see HandleWatched).
 constexpr size_t kWatchedPerRound = 8;
-// Ready events taken from the epoll set per round; more wait for the next.
-constexpr size_t kEventsPerRound = 64;
+// Ready events taken from the epoll set per round, room for every client
+// the transport takes and a few hundred running Commands; more wait for
+// the next round.
+constexpr size_t kEventsPerRound = 512;
 // How long replies still pending at quit get to go out.
 constexpr bigtime_t kQuitFlushTime = 500000;
 
@@ -213,7 +215,7 @@ BResources* BApplication::AppResources() {
 //      pulse, when its time has come.
 // Messages posted while step 3 runs wait for the next round, after another
 // look at the descriptors, so a message that keeps posting cannot starve
-// the clients; more than 64 ready events are taken in the next round, and
+// the clients; more than 512 ready events are taken in the next round, and
 // the set is level-triggered, so what was not handled is reported again.
 //
 // Costs: the set is kept in the kernel and changed only when what a
@@ -305,10 +307,12 @@ IDLE_PATH void BApplication::WaitForEvents() {
 }
 
 // At most kWatchedPerRound hooks run in a round, taking turns from where
-// the last round stopped: a descriptor passed over is still readable at
-// the next wait, and many busy ones cannot make one round long. The hooks
-// may watch or unwatch descriptors: an unwatched entry is only emptied
-// here, and the list is compacted once every hook has run.
+// the last round stopped, so many busy descriptors cannot make one round
+// long. A descriptor passed over keeps its mark until its turn comes: a
+// wait reports at most kEventsPerRound events, and which ones moves from
+// wait to wait, so a mark dropped could miss its turn again and again. The
+// hooks may watch or unwatch descriptors: an unwatched entry is only
+// emptied here, and the list is compacted once every hook has run.
 void BApplication::HandleWatched() {
   Impl& d = *m_Impl;
   if (d.watched.empty()) return;
@@ -322,7 +326,6 @@ void BApplication::HandleWatched() {
     ++calls;
     d.watchedNext = i + 1;
   }
-  for (const auto& entry : d.watched) entry->ready = false;
   std::erase_if(d.watched, [](const auto& entry) { return entry->fd < 0; });
 }
 
