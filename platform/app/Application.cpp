@@ -92,7 +92,7 @@ class SignalDescriptor {
 
 // The eventfd other threads write when they queue a message: its event
 // only ends the wait.
-struct WakeSource : LoopSource {
+struct WakeSource final : LoopSource {
   int fd = -1;
   void Ready(uint32) override {
     uint64 count;
@@ -102,7 +102,7 @@ struct WakeSource : LoopSource {
 };
 
 // The signalfd: each signal becomes a quit request.
-struct SignalSource : LoopSource {
+struct SignalSource final : LoopSource {
   int fd = -1;
   BLooper* looper = nullptr;
   void Ready(uint32) override {
@@ -120,7 +120,7 @@ struct SignalSource : LoopSource {
 
 // A descriptor WatchDescriptor added: its event is noted, and the hook
 // runs in HandleWatched when its turn comes.
-struct WatchedSource : LoopSource {
+struct WatchedSource final : LoopSource {
   int fd;
   std::function<void()> onReadable;
   bool ready = false;

@@ -19,7 +19,7 @@ uint64 ClosedConnectionCount();
 // there is none, nobody need look for the earliest.
 size_t ConnectionsWithDeadline();
 
-class Connection : public LoopSource, public std::enable_shared_from_this<Connection> {
+class Connection final : public LoopSource, public std::enable_shared_from_this<Connection> {
  public:
   // With an epoll set, the connection waits in it for what it needs next;
   // without one (-1), HandleEvents is called by whoever polls it.

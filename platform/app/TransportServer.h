@@ -47,7 +47,7 @@ class TransportServer {
 
   // The listening socket's place in the epoll set: readiness is noted,
   // and the clients are taken once the connections' events are handled.
-  struct Listener : LoopSource {
+  struct Listener final : LoopSource {
     bool readable = false;
     void Ready(uint32) override { readable = true; }
   };
