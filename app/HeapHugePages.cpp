@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/SupportDefs.h"
+
 namespace {
 
 constexpr uintptr_t kHugePageSize = 2 * 1024 * 1024;
@@ -66,7 +68,7 @@ HeapHugePages::~HeapHugePages() {
   if (m_Thread.joinable()) m_Thread.join();
 }
 
-void HeapHugePages::StartPass(bool EvenIfNotGrown) {
+IDLE_PATH void HeapHugePages::StartPass(bool EvenIfNotGrown) {
   uintptr_t Top = reinterpret_cast<uintptr_t>(sbrk(0));
   if (!Settled() || (!EvenIfNotGrown && Top < m_TopAtLastPass + kHugePageSize)) return;
   m_TopAtLastPass = Top;
@@ -75,7 +77,7 @@ void HeapHugePages::StartPass(bool EvenIfNotGrown) {
   m_Thread = std::thread(Pass, &m_Stretches, &m_Busy, &m_Stop);
 }
 
-bool HeapHugePages::Settled() {
+IDLE_PATH bool HeapHugePages::Settled() {
   if (m_Busy) return false;
   if (m_Thread.joinable()) m_Thread.join();  // the last pass, finished
   return true;

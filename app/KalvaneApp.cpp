@@ -54,7 +54,7 @@ status_t KalvaneApp::LockSettingsDirectory() {
   return ::LockSettingsDirectory(m_SettingsDirectoryPath, &m_SettingsLockFd);
 }
 
-void KalvaneApp::RecordRunningGroups() {
+IDLE_PATH void KalvaneApp::RecordRunningGroups() {
   if (m_SettingsLockFd < 0) return;
   // Every running Command is in the poll set until its run has ended, so
   // the set, kept in name order, stands in for a walk of the registry.
@@ -71,12 +71,10 @@ void KalvaneApp::ReadyToRun() {
   SetPulseRate(kPulseInterval);
 }
 
-void KalvaneApp::Pulse() {
+IDLE_PATH void KalvaneApp::Pulse() {
   QuitCountdownStep();
 
-  time_t Now = time(nullptr);
-  tm LocalTime{};
-  localtime_r(&Now, &LocalTime);
+  tm LocalTime = m_PulseLocalTime.LocalTimeOf(time(nullptr));
   PollCommands(LocalTime);
   ReleaseChangesRequests(system_time(), false);
   RecordRunningGroups();
@@ -92,7 +90,7 @@ void KalvaneApp::Pulse() {
   }
 }
 
-void KalvaneApp::PollCommands(const tm& LocalTime, bigtime_t SystemTime) {
+IDLE_PATH void KalvaneApp::PollCommands(const tm& LocalTime, bigtime_t SystemTime) {
   // Every Command with work is polled with the same local time. A poll can
   // give work to a Command later in the order (a parent that finished
   // flags its children), which this same walk then reaches.
@@ -104,7 +102,7 @@ void KalvaneApp::PollCommands(const tm& LocalTime, bigtime_t SystemTime) {
   }
 }
 
-void KalvaneApp::QuitCountdownStep() {
+IDLE_PATH void KalvaneApp::QuitCountdownStep() {
   if (g_QuitCountdown > 0) {
     fprintf(stderr, "QORVKalvane quitting in %d.\n", g_QuitCountdown);
     g_QuitCountdown--;
@@ -142,7 +140,7 @@ void KalvaneApp::ReplyToQuitRequest(BMessage* RequestPntr, bool QuitAllowed) {
   RequestPntr->SendReply(&Reply, this, kQuitReplyTimeout);
 }
 
-void KalvaneApp::DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) {
+IDLE_PATH void KalvaneApp::DispatchMessage(BMessage* MessagePntr, BHandler* TargetPntr) {
   if (MessagePntr->what != B_QUIT_REQUESTED) {
     BApplication::DispatchMessage(MessagePntr, TargetPntr);
     return;

@@ -22,6 +22,7 @@
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 #include "scripting/StatusSuiteCache.h"
+#include "util/LocalTimeCache.h"
 
 // The registry: the key is each Command's own name storage (Name()). A
 // balanced tree in name order whose nodes also count their subtrees, so
@@ -207,6 +208,7 @@ class KalvaneApp : public BApplication {
   SaveChildReport* m_SaveChildReportPntr = nullptr;
   // Large libraries keep the heap in huge pages, for a quick fork.
   HeapHugePages m_HeapHugePages;
+  LocalTimeCache m_PulseLocalTime;  // the pulse's reading of the wall clock
   std::string m_UserSpecifiedTemporaryDirectory;
   int64 m_LogFileLimit = kDefaultLogFileLimit;  // log files are rotated at this size
   int32 m_UserSpecifiedTemporaryDirectorySerial = -1;

@@ -83,7 +83,7 @@ bool KalvaneApp::HasPollWork(const Command& Polled, const tm& LocalTime) const {
   }
 }
 
-void KalvaneApp::GatherPolls(const tm& LocalTime, bigtime_t SystemTime) {
+IDLE_PATH void KalvaneApp::GatherPolls(const tm& LocalTime, bigtime_t SystemTime) {
   if (m_PollEveryCommandNext) {
     m_PollEveryCommandNext = false;
     for (auto& [Name, CommandPntr] : m_CommandMap) m_PollSet.insert(CommandPntr);

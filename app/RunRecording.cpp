@@ -115,7 +115,7 @@ void KalvaneApp::AddChangesSince(int32 Since, BMessage* ReplyPntr) const {
     if (SerialIsNewer(CommandPntr->GetSerial(), Since)) ReplyPntr->AddString("result", Name);
 }
 
-void KalvaneApp::ReleaseChangesRequests(bigtime_t Now, bool All) {
+IDLE_PATH void KalvaneApp::ReleaseChangesRequests(bigtime_t Now, bool All) {
   // A request is held only with its serial, stored back as an int32.
   auto Ready = [this](const BMessage& Request) {
     return Request.GetInt32("held since", 0) != m_ChangeSerial;

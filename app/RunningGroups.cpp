@@ -122,7 +122,7 @@ std::string RunningGroups::PathIn(const std::string& SettingsDirectory) {
   return SettingsDirectory + "/" + kRecordFileName;
 }
 
-void RunningGroups::Record(const std::string& SettingsDirectory,
+IDLE_PATH void RunningGroups::Record(const std::string& SettingsDirectory,
                            const std::vector<const Command*>& Running) {
   // Most pulses change nothing: they are answered without an allocation.
   auto SameAsWritten = [&] {

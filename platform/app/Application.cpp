@@ -1,16 +1,17 @@
 // The application: its loop (posted messages, the pulse, signals and the
-// scripting socket, all served by one thread through poll) and its own
+// scripting socket, all served by one thread through epoll) and its own
 // scripting properties.
 #include "app/Application.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,10 @@ namespace {
 constexpr bigtime_t kDefaultPulseRate = 500000;
 // Watched descriptors served per round of the loop (see HandleWatched).
 constexpr size_t kWatchedPerRound = 8;
+// Ready events taken from the epoll set per round, room for every client
+// the transport takes and a few hundred running Commands; more wait for
+// the next round.
+constexpr size_t kEventsPerRound = 512;
 // How long replies still pending at quit get to go out.
 constexpr bigtime_t kQuitFlushTime = 500000;
 
@@ -85,33 +90,72 @@ class SignalDescriptor {
   sigset_t m_Previous;
 };
 
+// The eventfd other threads write when they queue a message: its event
+// only ends the wait.
+struct WakeSource final : LoopSource {
+  int fd = -1;
+  void Ready(uint32) override {
+    uint64 count;
+    while (read(fd, &count, sizeof count) > 0) {
+    }
+  }
+};
+
+// The signalfd: each signal becomes a quit request.
+struct SignalSource final : LoopSource {
+  int fd = -1;
+  BLooper* looper = nullptr;
+  void Ready(uint32) override {
+    signalfd_siginfo info;
+    while (read(fd, &info, sizeof info) == sizeof info) {
+      // SIGINT asks to quit; SIGTERM says the system is going away, and
+      // SIGHUP that the terminal did: neither waits for a yes.
+      BMessage request(B_QUIT_REQUESTED);
+      if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGHUP)
+        request.AddBool("_shutdown_", true);
+      looper->PostMessage(&request);
+    }
+  }
+};
+
+// A descriptor WatchDescriptor added: its event is noted, and the hook
+// runs in HandleWatched when its turn comes.
+struct WatchedSource final : LoopSource {
+  int fd;
+  std::function<void()> onReadable;
+  bool ready = false;
+  WatchedSource(int watchedFd, std::function<void()> hook)
+      : fd(watchedFd), onReadable(std::move(hook)) {}
+  void Ready(uint32) override { ready = true; }
+};
+
 }  // namespace
 
 struct BApplication::Impl {
   std::string signature;
   status_t initStatus = B_NO_INIT;
-  int wakeFd = -1;
-  int signalFd = -1;
+  int epollFd = -1;
+  WakeSource wake;
+  SignalSource signals;
   TransportServer transport;
   bigtime_t pulseRate = kDefaultPulseRate;
   bigtime_t nextPulse = B_INFINITE_TIMEOUT;
-  bool pulsePending = false;
+  // The pulse's message, made once and handed to the handler at each
+  // pulse without going through the queue; pulseDue: the round's wait
+  // found the pulse's time come.
+  std::unique_ptr<BMessage> pulseMessage;
+  bool pulseDue = false;
   bool readyToRunCalled = false;
-  // What poll is given each round; see the loop's comment.
-  std::vector<pollfd> pollSet;
-  // The descriptors WatchDescriptor added, each with its hook, in the order
-  // they were added; UnwatchDescriptor empties an entry (fd -1) and the
-  // loop drops it after the round. watchedPolled: how many the last
-  // FillPollSet listed, at the end of pollSet.
-  struct Watched {
-    int fd;
-    std::function<void()> onReadable;
-  };
-  std::vector<Watched> watched;
-  size_t watchedPolled = 0;
+  std::array<epoll_event, kEventsPerRound> events;
+  // The descriptors WatchDescriptor added, in the order they were added,
+  // each in the epoll set with its entry as the event's data (so an entry
+  // stays where it is until it is dropped). UnwatchDescriptor takes the
+  // descriptor out of the set and empties its entry (fd -1); the loop drops
+  // it after the round.
+  std::vector<std::unique_ptr<WatchedSource>> watched;
   size_t watchedNext = 0;  // where HandleWatched starts next round
 
-  explicit Impl(BLooper* looper) : transport(looper) {}
+  explicit Impl(BLooper* looper) : transport(looper) { signals.looper = looper; }
 };
 
 BApplication::BApplication(const char* signature) : BApplication(signature, nullptr) {}
@@ -123,8 +167,12 @@ BApplication::BApplication(const char* signature, status_t* error)
   if (d.signature.rfind("application/", 0) != 0 || d.signature.size() <= 12) {
     d.initStatus = B_BAD_VALUE;
   } else {
-    d.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    d.initStatus = d.wakeFd < 0 ? StatusFromErrno(errno) : d.transport.Open(d.signature.c_str());
+    d.epollFd = epoll_create1(EPOLL_CLOEXEC);
+    d.wake.fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (d.epollFd < 0 || d.wake.fd < 0 || !loop_add(d.epollFd, d.wake.fd, EPOLLIN, &d.wake))
+      d.initStatus = StatusFromErrno(errno);
+    else
+      d.initStatus = d.transport.Open(d.signature.c_str(), d.epollFd);
     // One application object per process.
     if (d.initStatus == B_OK && be_app != nullptr) d.initStatus = B_ALREADY_RUNNING;
   }
@@ -134,7 +182,10 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::~BApplication() {
   DropQueue();
-  if (m_Impl->wakeFd >= 0) close(m_Impl->wakeFd);
+  if (m_Impl->wake.fd >= 0) close(m_Impl->wake.fd);
+  int epollFd = m_Impl->epollFd;
+  m_Impl.reset();  // the connections leave the epoll set before it closes
+  if (epollFd >= 0) close(epollFd);
   if (be_app == this) be_app = nullptr;
 }
 
@@ -151,20 +202,32 @@ BResources* BApplication::AppResources() {
 
 // --- the loop --------------------------------------------------------------
 //
-// One thread, one poll per round. A round is:
-//   1. poll the wake eventfd, the signalfd, the listening socket, every
-//      connection and every watched descriptor (a running Command's output
-//      pipe), without waiting when messages are already queued;
-//   2. handle what poll reported: requests read are queued, watched
-//      descriptors read one bounded chunk each;
+// One thread, one epoll_wait per round. A round is:
+//   1. wait in the epoll set, which holds the wake eventfd, the signalfd,
+//      the listening socket, every connection and every watched descriptor
+//      (a running Command's output pipe); no waiting when messages are
+//      already queued, else until the next pulse or reply deadline;
+//   2. hand each ready event to its source: requests read are queued,
+//      watched descriptors are noted and then read one bounded chunk each,
+//      eight at most, in turn; new clients are taken after that;
 //   3. dispatch the messages queued at that point, so a request read in
-//      step 2 is answered (and its reply sent) in the same round.
+//      step 2 is answered (and its reply sent) in the same round; then the
+//      pulse, when its time has come.
 // Messages posted while step 3 runs wait for the next round, after another
 // look at the descriptors, so a message that keeps posting cannot starve
-// the clients. A request costs poll, recv and send: the loop does not wake
-// itself for what it queues itself, only other threads write the eventfd.
-// The poll set is one buffer kept from round to round and refilled in
-// place (O(descriptors) stores, no allocation once it has grown).
+// the clients; more than 512 ready events are taken in the next round, and
+// the set is level-triggered, so what was not handled is reported again.
+//
+// Costs: the set is kept in the kernel and changed only when what a
+// descriptor waits for changes, so a round costs one epoll_wait plus the
+// ready events, whatever the number of idle connections and watched
+// descriptors. A request costs epoll_wait (shared by every client ready in
+// that round), recv and send: a connection goes on waiting for input while
+// its request is answered (see Connection::UpdateInterest), and the loop
+// does not wake itself for what it queues itself, only other threads
+// write the eventfd. An idle round, the pulse's, is the wait, the pulse
+// and nothing else: no walk of the watched descriptors, no allocation (the
+// pulse's message is made once), no queue.
 
 namespace {
 // The application whose loop runs on this thread, for Wake to tell the
@@ -173,13 +236,14 @@ namespace {
 thread_local const BApplication* t_RunningLoop = nullptr;
 }  // namespace
 
-thread_id BApplication::Run() {
+IDLE_PATH thread_id BApplication::Run() {
   Impl& d = *m_Impl;
   if (d.initStatus != B_OK) return d.initStatus;
   m_LoopThread = gettid();
   t_RunningLoop = this;
   SignalDescriptor signals;
-  d.signalFd = signals.Fd();
+  d.signals.fd = signals.Fd();
+  if (d.signals.fd >= 0) loop_add(d.epollFd, d.signals.fd, EPOLLIN, &d.signals);
   auto ready = std::make_unique<BMessage>(B_READY_TO_RUN);
   ready->MarkDelivered(nullptr, false);
   Enqueue(QueuedMessage{std::move(ready), -1}, true);
@@ -193,110 +257,99 @@ thread_id BApplication::Run() {
   thread_id thread = m_LoopThread;
   DropQueue();  // waiting clients hear B_NO_REPLY
   d.transport.Flush(system_time() + kQuitFlushTime);
-  d.signalFd = -1;
+  if (d.signals.fd >= 0) loop_remove(d.epollFd, d.signals.fd);
+  d.signals.fd = -1;
   t_RunningLoop = nullptr;
   m_LoopThread = -1;
   return thread;
 }
 
-void BApplication::DispatchQueued() {
+// The pulse comes after the messages queued before it was due, as if it
+// had been queued behind them.
+IDLE_PATH void BApplication::DispatchQueued() {
   Impl& d = *m_Impl;
   for (size_t count = QueuedCount(); count > 0 && !m_QuitRequested; --count) {
     QueuedMessage queued;
-    if (!NextQueued(&queued)) return;
-    if (queued.message->what == B_PULSE) d.pulsePending = false;
+    if (!NextQueued(&queued)) break;
     HandleOne(queued);
   }
+  if (!d.pulseDue || m_QuitRequested) return;
+  d.pulseDue = false;
+  if (d.pulseMessage == nullptr) {
+    d.pulseMessage = std::make_unique<BMessage>(B_PULSE);
+    d.pulseMessage->MarkDelivered(nullptr, false);
+  }
+  if (!HandleKept(d.pulseMessage.get())) d.pulseMessage.release();  // a handler took it
 }
 
-void BApplication::FillPollSet() {
+IDLE_PATH void BApplication::WaitForEvents() {
   Impl& d = *m_Impl;
-  d.pollSet.clear();
-  d.pollSet.push_back(pollfd{d.wakeFd, POLLIN, 0});
-  d.pollSet.push_back(pollfd{d.signalFd, POLLIN, 0});
-  d.transport.AddPollFds(&d.pollSet);
-  d.watchedPolled = d.watched.size();
-  for (const Impl::Watched& watched : d.watched) d.pollSet.push_back(pollfd{watched.fd, POLLIN, 0});
-}
-
-void BApplication::WaitForEvents() {
-  Impl& d = *m_Impl;
-  FillPollSet();
   bigtime_t now = system_time();
+  d.transport.BeforeWait(now);
   bigtime_t deadline = std::min(d.nextPulse, d.transport.NextDeadline());
   int timeout = IsQueueEmpty() ? poll_timeout_until(deadline, now) : 0;
-  std::vector<pollfd>& fds = d.pollSet;
-  if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
-
-  if (fds[0].revents & POLLIN) {
-    uint64 count;
-    while (read(d.wakeFd, &count, sizeof count) > 0) {
-    }
+  int count = epoll_wait(d.epollFd, d.events.data(), static_cast<int>(d.events.size()), timeout);
+  if (count < 0 && errno != EINTR) return;
+  if (count > 0) {
+    for (int i = 0; i < count; ++i)
+      static_cast<LoopSource*>(d.events[i].data.ptr)->Ready(d.events[i].events);
+    d.transport.AfterEvents();
+    HandleWatched();
   }
-  if (fds[1].revents & POLLIN) {
-    signalfd_siginfo info;
-    while (read(d.signalFd, &info, sizeof info) == sizeof info) {
-      // SIGINT asks to quit; SIGTERM says the system is going away, and
-      // SIGHUP that the terminal did: neither waits for a yes.
-      BMessage request(B_QUIT_REQUESTED);
-      if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGHUP)
-        request.AddBool("_shutdown_", true);
-      PostMessage(&request);
-    }
-  }
-  size_t watchedFirst = fds.size() - d.watchedPolled;
-  d.transport.HandlePollFds(fds, 2);
-  HandleWatched(watchedFirst);
 
   now = system_time();
   d.transport.ExpireDeadlines(now);
   if (d.pulseRate > 0 && now >= d.nextPulse) {
-    if (!d.pulsePending) {
-      d.pulsePending = true;
-      auto pulse = std::make_unique<BMessage>(B_PULSE);
-      pulse->MarkDelivered(nullptr, false);
-      Enqueue(QueuedMessage{std::move(pulse), -1});
-    }
+    d.pulseDue = true;
     d.nextPulse += d.pulseRate;
     if (d.nextPulse <= now) d.nextPulse = now + d.pulseRate;  // a slow message made us miss some
   }
 }
 
 // At most kWatchedPerRound hooks run in a round, taking turns from where
-// the last round stopped: a descriptor passed over is still readable at
-// the next poll, and many busy ones cannot make one round long. The hooks
-// may watch or unwatch descriptors: an unwatched entry is only emptied
-// here, and the list is compacted once every hook has run.
-void BApplication::HandleWatched(size_t first) {
+// the last round stopped, so many busy descriptors cannot make one round
+// long. A descriptor passed over keeps its mark until its turn comes: a
+// wait reports at most kEventsPerRound events, and which ones moves from
+// wait to wait, so a mark dropped could miss its turn again and again. The
+// hooks may watch or unwatch descriptors: an unwatched entry is only
+// emptied here, and the list is compacted once every hook has run.
+void BApplication::HandleWatched() {
   Impl& d = *m_Impl;
-  const std::vector<pollfd>& fds = d.pollSet;
-  size_t polled = d.watchedPolled, calls = 0;
-  for (size_t step = 0; step < polled && calls < kWatchedPerRound; ++step) {
-    size_t i = (d.watchedNext + step) % polled;
-    if (fds[first + i].revents == 0 || d.watched[i].fd != fds[first + i].fd) continue;
-    std::function<void()> hook = d.watched[i].onReadable;  // the hook may grow the list
-    hook();
+  if (d.watched.empty()) return;
+  size_t listed = d.watched.size(), calls = 0;  // entries a hook adds wait for the next round
+  for (size_t step = 0; step < listed && calls < kWatchedPerRound; ++step) {
+    size_t i = (d.watchedNext + step) % listed;
+    WatchedSource& entry = *d.watched[i];
+    if (!entry.ready || entry.fd < 0) continue;
+    entry.ready = false;
+    entry.onReadable();
     ++calls;
     d.watchedNext = i + 1;
   }
-  std::erase_if(d.watched, [](const Impl::Watched& watched) { return watched.fd < 0; });
+  std::erase_if(d.watched, [](const auto& entry) { return entry->fd < 0; });
 }
 
 void BApplication::WatchDescriptor(int fd, std::function<void()> onReadable) {
-  if (fd >= 0) m_Impl->watched.push_back(Impl::Watched{fd, std::move(onReadable)});
+  if (fd < 0) return;
+  auto entry = std::make_unique<WatchedSource>(fd, std::move(onReadable));
+  // A descriptor the set refuses is not watched: the caller reads it itself.
+  if (loop_add(m_Impl->epollFd, fd, EPOLLIN, entry.get())) m_Impl->watched.push_back(std::move(entry));
 }
 
 bool BApplication::IsWatching(int fd) const {
   if (!IsLoopRunning()) return false;
-  const std::vector<Impl::Watched>& watched = m_Impl->watched;
+  const auto& watched = m_Impl->watched;
   return std::any_of(watched.begin(), watched.end(),
-                     [fd](const Impl::Watched& entry) { return entry.fd == fd; });
+                     [fd](const auto& entry) { return entry->fd == fd; });
 }
 
 void BApplication::UnwatchDescriptor(int fd) {
-  for (Impl::Watched& watched : m_Impl->watched)
-    if (watched.fd == fd) watched.fd = -1;
-  if (!IsLoopRunning()) std::erase_if(m_Impl->watched, [](const Impl::Watched& w) { return w.fd < 0; });
+  for (const auto& entry : m_Impl->watched) {
+    if (entry->fd != fd) continue;
+    loop_remove(m_Impl->epollFd, fd);
+    entry->fd = -1;
+  }
+  if (!IsLoopRunning()) std::erase_if(m_Impl->watched, [](const auto& entry) { return entry->fd < 0; });
 }
 
 void BApplication::SchedulePulse(bigtime_t now) {
@@ -304,9 +357,9 @@ void BApplication::SchedulePulse(bigtime_t now) {
 }
 
 void BApplication::Wake() {
-  if (m_Impl == nullptr || m_Impl->wakeFd < 0 || t_RunningLoop == this) return;
+  if (m_Impl == nullptr || m_Impl->wake.fd < 0 || t_RunningLoop == this) return;
   uint64 one = 1;
-  ssize_t ignored = write(m_Impl->wakeFd, &one, sizeof one);
+  ssize_t ignored = write(m_Impl->wake.fd, &one, sizeof one);
   (void)ignored;
 }
 
@@ -336,7 +389,7 @@ void BApplication::AboutRequested() {
 
 bool BApplication::QuitRequested() { return true; }
 
-void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
+IDLE_PATH void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
   switch (message->what) {
     case B_READY_TO_RUN:
       if (!m_Impl->readyToRunCalled) {

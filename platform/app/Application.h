@@ -60,8 +60,7 @@ class BApplication : public BLooper {
  private:
   struct Impl;
   void WaitForEvents();
-  void FillPollSet();
-  void HandleWatched(size_t first);
+  void HandleWatched();
   void DispatchQueued();
   void SchedulePulse(bigtime_t now);
   bool ServeScripting(BMessage* message);

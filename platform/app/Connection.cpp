@@ -1,6 +1,7 @@
 #include "app/Connection.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,25 +61,42 @@ class RequestReplyTarget : public BReplyTarget {
 
 }  // namespace
 
-Connection::Connection(int fd, BLooper* looper)
-    : m_Fd(fd), m_Looper(looper), m_LastHeardFrom(system_time()) {}
+Connection::Connection(int fd, BLooper* looper, int epollFd)
+    : m_Fd(fd), m_EpollFd(epollFd), m_Looper(looper), m_LastHeardFrom(system_time()) {
+  if (m_EpollFd < 0) return;
+  if (loop_add(m_EpollFd, m_Fd, EPOLLIN, this))
+    m_Registered = EPOLLIN;
+  else
+    Close();  // a connection the loop cannot hear from
+}
 
 Connection::~Connection() { Close(); }
 
 namespace {
-uint64 g_ClosedConnections = 0;  // the loop thread's alone
+// The loop thread's alone. SetDeadline keeps the second current.
+uint64 g_ClosedConnections = 0;
+size_t g_ConnectionsWithDeadline = 0;
 }  // namespace
 
-uint64 ClosedConnectionCount() { return g_ClosedConnections; }
+IDLE_PATH uint64 ClosedConnectionCount() { return g_ClosedConnections; }
+
+IDLE_PATH size_t ConnectionsWithDeadline() { return g_ConnectionsWithDeadline; }
+
+void Connection::SetDeadline(bigtime_t deadline) {
+  g_ConnectionsWithDeadline += size_t(deadline != B_INFINITE_TIMEOUT);
+  g_ConnectionsWithDeadline -= size_t(m_Deadline != B_INFINITE_TIMEOUT);
+  m_Deadline = deadline;
+}
 
 void Connection::Close() {
   if (m_Fd >= 0) {
+    if (m_EpollFd >= 0) loop_remove(m_EpollFd, m_Fd);
     close(m_Fd);
     g_ClosedConnections++;
   }
   m_Fd = -1;
   m_Output.clear();
-  m_Deadline = B_INFINITE_TIMEOUT;
+  SetDeadline(B_INFINITE_TIMEOUT);
 }
 
 short Connection::WantedEvents() const {
@@ -92,6 +110,12 @@ short Connection::WantedEvents() const {
 
 void Connection::HandleEvents(short revents) {
   if (IsClosed()) return;
+  // The epoll set may report what is no longer wanted (see
+  // UpdateInterest): only the wanted events and the errors count, as poll
+  // would report them.
+  short wanted = WantedEvents();
+  bool readableUnwanted = (revents & POLLIN) && !(wanted & POLLIN);
+  revents &= wanted | POLLERR | POLLHUP | POLLNVAL;
   if (revents & POLLOUT) WritePending();
   if (IsClosed()) return;
   if (revents & POLLIN) {
@@ -99,6 +123,20 @@ void Connection::HandleEvents(short revents) {
   } else if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
     Close();
   }
+  UpdateInterest(readableUnwanted);
+}
+
+// A request read is mostly answered in the same round of the loop, which
+// then wants to read again: so the epoll set keeps waiting for input while
+// a request is answered, and is changed only when input actually comes
+// meanwhile (a client that sends ahead) or output has to wait. A request
+// costs no epoll_ctl that way.
+void Connection::UpdateInterest(bool readableUnwanted) {
+  if (IsClosed() || m_EpollFd < 0) return;
+  uint32 wanted = static_cast<uint32>(WantedEvents());
+  if (wanted == 0 && m_Registered == EPOLLIN && !readableUnwanted) return;
+  if (wanted == m_Registered) return;
+  if (loop_change(m_EpollFd, m_Fd, wanted, this)) m_Registered = wanted;
 }
 
 void Connection::ExpireDeadline(bigtime_t now) {
@@ -167,18 +205,19 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   }
   m_Output += m_Frame;
   ReleaseIfLarge(&m_Frame);
-  m_Deadline = std::min(m_Deadline, deadline_after(timeout));
+  SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   WritePending();
+  UpdateInterest(false);
   return status;
 }
 
 void Connection::RequestFinished() {
   m_RequestInFlight = false;
-  if (!m_Output.empty()) return;
-  if (m_CloseWhenWritten)
+  if (m_Output.empty() && m_CloseWhenWritten)
     Close();
-  else
+  else if (m_Output.empty())
     TakeFrames();
+  UpdateInterest(false);
 }
 
 void Connection::WritePending() {
@@ -192,7 +231,7 @@ void Connection::WritePending() {
     m_Output.erase(0, static_cast<size_t>(done));
   }
   if (IsClosed()) return;
-  m_Deadline = B_INFINITE_TIMEOUT;
+  SetDeadline(B_INFINITE_TIMEOUT);
   if (m_CloseWhenWritten) {
     if (!m_RequestInFlight) Close();
     return;

@@ -1,12 +1,13 @@
 // One client connection of the scripting socket: it reads request frames,
 // one request at a time, and writes their replies without ever blocking
-// the loop.
+// the loop. It keeps its own place in the loop's epoll set.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "app/Frame.h"
+#include "app/LoopSource.h"
 #include "app/Message.h"
 
 class BLooper;
@@ -14,10 +15,15 @@ class BLooper;
 // How many connections of this process have closed so far: whoever keeps
 // a request of a client can tell from it whether any client has gone.
 uint64 ClosedConnectionCount();
+// How many connections have a reply going out, and so a deadline: while
+// there is none, nobody need look for the earliest.
+size_t ConnectionsWithDeadline();
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection final : public LoopSource, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(int fd, BLooper* looper);
+  // With an epoll set, the connection waits in it for what it needs next;
+  // without one (-1), HandleEvents is called by whoever polls it.
+  Connection(int fd, BLooper* looper, int epollFd = -1);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -31,6 +37,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The poll events this connection waits for now.
   short WantedEvents() const;
   void HandleEvents(short revents);
+  void Ready(uint32 events) override { HandleEvents(static_cast<short>(events)); }
   // When the pending output must have been taken, or B_INFINITE_TIMEOUT.
   bigtime_t Deadline() const { return m_Deadline; }
   // Closes the connection when its pending output is overdue.
@@ -47,8 +54,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void TakeFrames();
   void RefuseFrame(status_t error, const std::string& text);
   void WritePending();
+  void UpdateInterest(bool readableUnwanted);
+  void SetDeadline(bigtime_t deadline);
 
   int m_Fd;
+  int m_EpollFd;
+  // What the epoll set waits for on m_Fd (see UpdateInterest).
+  uint32 m_Registered = 0;
   BLooper* m_Looper;
   FrameReader m_Reader;
   // The last request's body and the last reply's frame: kept, so that

@@ -28,7 +28,7 @@ void HeldRequests::Release(bigtime_t now, const ReadyTest& ready, const ReplyMak
   }
 }
 
-bool HeldRequests::WorthReleasing(bigtime_t now, int64 stateVersion) {
+IDLE_PATH bool HeldRequests::WorthReleasing(bigtime_t now, int64 stateVersion) {
   uint64 closed = ClosedConnectionCount();
   bool worth = !m_Held.empty() &&
                (stateVersion != m_SeenVersion || closed != m_SeenClosed || now >= NextDeadline());

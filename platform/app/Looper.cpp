@@ -103,12 +103,12 @@ bool BLooper::NextQueued(QueuedMessage* out) {
   return true;
 }
 
-bool BLooper::IsQueueEmpty() {
+IDLE_PATH bool BLooper::IsQueueEmpty() {
   std::lock_guard<std::mutex> guard(m_QueueMutex);
   return m_Queue.empty();
 }
 
-size_t BLooper::QueuedCount() {
+IDLE_PATH size_t BLooper::QueuedCount() {
   std::lock_guard<std::mutex> guard(m_QueueMutex);
   return m_Queue.size();
 }
@@ -142,27 +142,39 @@ void BLooper::HandleOne(QueuedMessage& queued) {
   Lock();
   BHandler* handler = queued.targetToken < 0 ? this : HandlerForToken(queued.targetToken);
   BMessage* message = queued.message.get();
-  if (handler != nullptr) {
-    BMessage* outer = m_CurrentMessage;
-    bool outerDetached = m_CurrentDetached;
-    m_CurrentMessage = message;
-    m_CurrentDetached = false;
-    handler = ResolveTarget(message, handler);
-    if (handler != nullptr) DispatchMessage(message, handler);
-    if (m_CurrentDetached)
-      queued.message.release();
-    else if (message->IsSourceWaiting())
-      message->SendReply(B_NO_REPLY);
-    m_CurrentMessage = outer;
-    m_CurrentDetached = outerDetached;
-  } else if (message->IsSourceWaiting()) {
-    message->SendReply(B_NO_REPLY);  // its handler went away meanwhile
+  if (handler == nullptr) {
+    if (message->IsSourceWaiting()) message->SendReply(B_NO_REPLY);  // its handler went away meanwhile
+  } else if (!Deliver(message, handler)) {
+    queued.message.release();
   }
   queued.message.reset();
   Unlock();
 }
 
-BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
+IDLE_PATH bool BLooper::HandleKept(BMessage* message) {
+  Lock();
+  bool kept = Deliver(message, this);
+  Unlock();
+  return kept;
+}
+
+// The message is current while its handler runs; false when the handler
+// detached it.
+IDLE_PATH bool BLooper::Deliver(BMessage* message, BHandler* handler) {
+  BMessage* outer = m_CurrentMessage;
+  bool outerDetached = m_CurrentDetached;
+  m_CurrentMessage = message;
+  m_CurrentDetached = false;
+  handler = ResolveTarget(message, handler);
+  if (handler != nullptr) DispatchMessage(message, handler);
+  bool detached = m_CurrentDetached;
+  if (!detached && message->IsSourceWaiting()) message->SendReply(B_NO_REPLY);
+  m_CurrentMessage = outer;
+  m_CurrentDetached = outerDetached;
+  return !detached;
+}
+
+IDLE_PATH BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler) {
   if (!message->HasSpecifiers()) return handler;
   int32 index = -1;
   message->GetCurrentSpecifier(&index);
@@ -277,9 +289,9 @@ BHandler* BLooper::HandlerForToken(int32 token) const {
   return handler;
 }
 
-bool BLooper::Lock() { return m_Lock.Lock(); }
+IDLE_PATH bool BLooper::Lock() { return m_Lock.Lock(); }
 
-void BLooper::Unlock() { m_Lock.Unlock(); }
+IDLE_PATH void BLooper::Unlock() { m_Lock.Unlock(); }
 
 bool BLooper::IsLocked() const { return m_Lock.IsLocked(); }
 

@@ -79,6 +79,10 @@ class BLooper : public BHandler {
   void Enqueue(QueuedMessage queued, bool atFront = false);
   // Runs one message through the resolution walk and DispatchMessage.
   void HandleOne(QueuedMessage& queued);
+  // The same for a message that was not queued and that the caller keeps
+  // for the next time (the pulse); false when a handler detached it, and
+  // so owns it now.
+  bool HandleKept(BMessage* message);
   // Called after a message is queued; the application wakes its poll.
   virtual void Wake();
 
@@ -95,6 +99,7 @@ class BLooper : public BHandler {
   // Walks the specifiers from the current one inwards; null when a
   // resolver (or the walk) already replied with an error.
   BHandler* ResolveTarget(BMessage* message, BHandler* handler);
+  bool Deliver(BMessage* message, BHandler* handler);
   void AnswerQuitRequest(BMessage* message);
 };
 

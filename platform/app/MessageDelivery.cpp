@@ -30,7 +30,7 @@ status_t BMessage::SendReply(uint32 command, BHandler* replyTo) {
 
 bool BMessage::WasDelivered() const { return m_WasDelivered; }
 
-bool BMessage::IsSourceWaiting() const { return m_WasDelivered && m_SourceWaiting && !m_ReplySent; }
+IDLE_PATH bool BMessage::IsSourceWaiting() const { return m_WasDelivered && m_SourceWaiting && !m_ReplySent; }
 
 void BMessage::MarkDelivered(std::shared_ptr<BReplyTarget> replyTarget, bool sourceWaiting) {
   m_WasDelivered = true;

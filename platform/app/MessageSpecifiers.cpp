@@ -93,6 +93,6 @@ status_t BMessage::PopSpecifier() {
   return B_OK;
 }
 
-bool BMessage::HasSpecifiers() const {
+IDLE_PATH bool BMessage::HasSpecifiers() const {
   return m_HasSpecifiers;
 }

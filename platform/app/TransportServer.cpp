@@ -1,6 +1,8 @@
 #include "app/TransportServer.h"
 
 #include <errno.h>
+#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,6 +37,7 @@ TransportServer::TransportServer(BLooper* looper) : m_Looper(looper) {}
 TransportServer::~TransportServer() {
   m_Connections.clear();
   if (m_ListenFd >= 0) {
+    loop_remove(m_EpollFd, m_ListenFd);
     close(m_ListenFd);
     unlink(m_SocketPath.c_str());
   }
@@ -42,11 +45,12 @@ TransportServer::~TransportServer() {
   if (m_SpareFd >= 0) close(m_SpareFd);
 }
 
-void TransportServer::TakeSpareDescriptor() {
+IDLE_PATH void TransportServer::TakeSpareDescriptor() {
   if (m_SpareFd < 0) m_SpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
-status_t TransportServer::Open(const char* signature) {
+status_t TransportServer::Open(const char* signature, int epollFd) {
+  m_EpollFd = epollFd;
   std::string folder, problem;
   status_t status = socket_folder_for(signature, &folder);
   if (status != B_OK) {
@@ -80,7 +84,7 @@ status_t TransportServer::Open(const char* signature) {
   m_ListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_ListenFd < 0 ||
       bind(m_ListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m_ListenFd, SOMAXCONN) != 0) {
+      listen(m_ListenFd, SOMAXCONN) != 0 || !loop_add(m_EpollFd, m_ListenFd, EPOLLIN, &m_Listener)) {
     status = StatusFromErrno(errno);
     Complain("cannot listen on " + m_SocketPath + ": " + StatusText(status));
     if (m_ListenFd >= 0) close(m_ListenFd);
@@ -91,23 +95,27 @@ status_t TransportServer::Open(const char* signature) {
   return B_OK;
 }
 
-void TransportServer::AddPollFds(std::vector<pollfd>* fds) {
+IDLE_PATH void TransportServer::BeforeWait(bigtime_t now) {
   TakeSpareDescriptor();  // again, once a client has gone
-  m_ListenPolled = system_time() >= m_AcceptPausedUntil;
-  fds->push_back(pollfd{m_ListenPolled ? m_ListenFd : -1, POLLIN, 0});  // poll skips -1
-  for (const auto& connection : m_Connections)
-    fds->push_back(pollfd{connection->Fd(), connection->WantedEvents(), 0});
-  m_PolledConnections = m_Connections.size();
+  if (m_AcceptPausedUntil != 0 && now >= m_AcceptPausedUntil) {
+    m_AcceptPausedUntil = 0;
+    loop_change(m_EpollFd, m_ListenFd, EPOLLIN, &m_Listener);
+  }
 }
 
-void TransportServer::HandlePollFds(const std::vector<pollfd>& fds, size_t first) {
-  // Connections accepted below are not in this poll round.
-  for (size_t i = 0; i < m_PolledConnections; ++i) {
-    short revents = fds[first + 1 + i].revents;
-    if (revents != 0) m_Connections[i]->HandleEvents(revents);
+void TransportServer::AfterEvents() {
+  if (m_Listener.readable) {
+    m_Listener.readable = false;
+    AcceptConnections();
   }
-  if (m_ListenPolled && (fds[first].revents & POLLIN)) AcceptConnections();
   DropClosed();
+}
+
+// The listening socket stays readable while clients wait, so it leaves
+// the epoll set's waiting until the pause is over.
+void TransportServer::PauseAccepting() {
+  m_AcceptPausedUntil = system_time() + kAcceptPause;
+  loop_change(m_EpollFd, m_ListenFd, 0, &m_Listener);
 }
 
 void TransportServer::AcceptConnections() {
@@ -121,7 +129,7 @@ void TransportServer::AcceptConnections() {
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         Complain("no descriptor left for a new connection; accepting again in a second");
-        m_AcceptPausedUntil = system_time() + kAcceptPause;
+        PauseAccepting();
       }
       return;  // EAGAIN: none left
     }
@@ -129,7 +137,8 @@ void TransportServer::AcceptConnections() {
       close(fd);
       continue;
     }
-    m_Connections.push_back(std::make_shared<Connection>(fd, m_Looper));
+    auto connection = std::make_shared<Connection>(fd, m_Looper, m_EpollFd);
+    if (!connection->IsClosed()) m_Connections.push_back(std::move(connection));
   }
 }
 
@@ -164,18 +173,24 @@ bool TransportServer::PeerIsOurUser(int fd) {
   return false;
 }
 
-void TransportServer::DropClosed() {
+// Only a round in which some connection closed walks the list.
+IDLE_PATH void TransportServer::DropClosed() {
+  if (ClosedConnectionCount() == m_ClosedWhenDropped) return;
+  m_ClosedWhenDropped = ClosedConnectionCount();
   std::erase_if(m_Connections, [](const auto& connection) { return connection->IsClosed(); });
 }
 
-bigtime_t TransportServer::NextDeadline() const {
-  bigtime_t deadline = m_AcceptPausedUntil > system_time() ? m_AcceptPausedUntil : B_INFINITE_TIMEOUT;
+// Only while some reply is going out are the connections walked.
+IDLE_PATH bigtime_t TransportServer::NextDeadline() const {
+  bigtime_t deadline = m_AcceptPausedUntil != 0 ? m_AcceptPausedUntil : B_INFINITE_TIMEOUT;
+  if (ConnectionsWithDeadline() == 0) return deadline;
   for (const auto& connection : m_Connections) deadline = std::min(deadline, connection->Deadline());
   return deadline;
 }
 
-void TransportServer::ExpireDeadlines(bigtime_t now) {
-  for (const auto& connection : m_Connections) connection->ExpireDeadline(now);
+IDLE_PATH void TransportServer::ExpireDeadlines(bigtime_t now) {
+  if (ConnectionsWithDeadline() > 0)
+    for (const auto& connection : m_Connections) connection->ExpireDeadline(now);
   DropClosed();
 }
 

@@ -2,12 +2,11 @@
 // private folder, the single-launch lock beside it, and the connections.
 #pragma once
 
-#include <poll.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/LoopSource.h"
 #include "support/SupportDefs.h"
 
 class BLooper;
@@ -21,14 +20,16 @@ class TransportServer {
   TransportServer& operator=(const TransportServer&) = delete;
 
   // Takes the single-launch lock (B_ALREADY_RUNNING when another instance
-  // holds it) and listens. Problems are explained on standard error.
-  status_t Open(const char* signature);
+  // holds it) and listens, the listening socket and every connection
+  // waiting in the epoll set. Problems are explained on standard error.
+  status_t Open(const char* signature, int epollFd);
   const std::string& SocketPath() const { return m_SocketPath; }
 
-  // Adds the descriptors to poll, then handles what poll reported for
-  // them; fds[first...] must be the entries AddPollFds added.
-  void AddPollFds(std::vector<pollfd>* fds);
-  void HandlePollFds(const std::vector<pollfd>& fds, size_t first);
+  // Before the loop waits: accepting again after a pause.
+  void BeforeWait(bigtime_t now);
+  // After the connections have handled their ready events: takes the new
+  // clients, drops the closed connections.
+  void AfterEvents();
   // The earliest time a pending reply must have been taken by.
   bigtime_t NextDeadline() const;
   void ExpireDeadlines(bigtime_t now);
@@ -42,19 +43,29 @@ class TransportServer {
   bool MakeRoom();
   bool PeerIsOurUser(int fd);
   void DropClosed();
+  void PauseAccepting();
+
+  // The listening socket's place in the epoll set: readiness is noted,
+  // and the clients are taken once the connections' events are handled.
+  struct Listener final : LoopSource {
+    bool readable = false;
+    void Ready(uint32) override { readable = true; }
+  };
 
   // A descriptor held in reserve: out of descriptors, it makes room to
   // take one more client (a user's request to stop things, say).
   void TakeSpareDescriptor();
 
   BLooper* m_Looper;
+  int m_EpollFd = -1;
   int m_ListenFd = -1;
   int m_SpareFd = -1;
   int m_LockFd = -1;
   std::string m_SocketPath;
   std::vector<std::shared_ptr<Connection>> m_Connections;
-  size_t m_PolledConnections = 0;  // how many AddPollFds listed
+  // ClosedConnectionCount() when closed connections were last dropped.
+  uint64 m_ClosedWhenDropped = 0;
+  Listener m_Listener;
   // Out of descriptors: accepting waits a while rather than spinning.
   bigtime_t m_AcceptPausedUntil = 0;
-  bool m_ListenPolled = false;
 };

@@ -9,7 +9,7 @@ bigtime_t deadline_after(bigtime_t timeout) {
   return now + timeout;
 }
 
-int poll_timeout_until(bigtime_t deadline, bigtime_t now) {
+IDLE_PATH int poll_timeout_until(bigtime_t deadline, bigtime_t now) {
   if (deadline == B_INFINITE_TIMEOUT) return -1;
   if (deadline <= now) return 0;
   return static_cast<int>(std::min<bigtime_t>((deadline - now + 999) / 1000, 1 << 30));

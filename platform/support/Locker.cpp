@@ -4,14 +4,14 @@ BLocker::BLocker(const char* name) : m_Name(name != nullptr ? name : "") {}
 
 BLocker::~BLocker() = default;
 
-bool BLocker::Lock() {
+IDLE_PATH bool BLocker::Lock() {
   m_Mutex.lock();
   m_Owner.store(std::this_thread::get_id());
   ++m_Count;
   return true;
 }
 
-void BLocker::Unlock() {
+IDLE_PATH void BLocker::Unlock() {
   // Only the holder may unlock; anyone else's call changes nothing.
   if (!IsLocked())
     return;
@@ -20,7 +20,7 @@ void BLocker::Unlock() {
   m_Mutex.unlock();
 }
 
-bool BLocker::IsLocked() const {
+IDLE_PATH bool BLocker::IsLocked() const {
   return m_Owner.load() == std::this_thread::get_id();
 }
 

@@ -21,6 +21,12 @@ typedef int32 thread_id;
 
 #define B_INFINITE_TIMEOUT (INT64_MAX)
 
+// Marks the functions that every idle wake-up of the loop runs. The
+// compiler gathers them in the hot part of the program's code, so that a
+// wake-up, which finds all of its memory cold, touches a few pages of code
+// rather than a page for each function.
+#define IDLE_PATH [[gnu::hot]]
+
 #include "support/Errors.h"
 #include "support/TypeConstants.h"
 

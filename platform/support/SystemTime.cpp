@@ -2,7 +2,7 @@
 
 #include "support/SupportDefs.h"
 
-bigtime_t system_time() {
+IDLE_PATH bigtime_t system_time() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,8 @@
 #include "HardeningSupport.h"
 #include "app/AppDefs.h"
 #include "app/Frame.h"
+#include "support/Files.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -212,6 +215,28 @@ TEST_F(HardeningClients, HundredClientsAtOnceAreAllAnswered) {
   EXPECT_GE(P99, 0);
   EXPECT_LT(P99, kLatencyBound);
   RecordProperty("P99Microseconds", static_cast<int>(P99));
+}
+
+// Out of descriptors with the one in reserve spent too, accepting pauses
+// rather than spinning, and a client that connected meanwhile is answered
+// once a connection has gone.
+TEST_F(HardeningClients, AcceptingResumesOnceADescriptorIsFreeAgain) {
+  std::string Folder = "/proc/" + std::to_string(m_Session.Pid()) + "/fd/";
+  rlimit None{};
+  while (FileExists(Folder + std::to_string(None.rlim_cur))) None.rlim_cur++;
+  None.rlim_max = None.rlim_cur;  // the lowest free number is past the limit
+  ASSERT_EQ(prlimit(m_Session.Pid(), RLIMIT_NOFILE, &None, nullptr), 0);
+  int Holder = Connect(m_Session);  // takes the descriptor in reserve
+  ASSERT_TRUE(AskSerial(Holder));
+  int Waiting = Connect(m_Session);
+  ASSERT_GE(Waiting, 0);
+  ASSERT_TRUE(SendAll(Waiting, SerialRequestFrame()));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return m_Session.Stderr().find("no descriptor left") != std::string::npos; }, 5));
+  close(Holder);
+  std::string Body;
+  EXPECT_EQ(B_OK, receive_frame(Waiting, &Body, kReplyTimeout));
+  close(Waiting);
 }
 
 TEST_F(HardeningClients, AnotherUsersConnectionIsClosedUnanswered) {

@@ -8,10 +8,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "application_fixture.h"
 
@@ -94,6 +98,37 @@ TEST_F(ApplicationLoop, WatchedDescriptorIsReadWhenReadable) {
   app.Quit();
   loop.join();
   close(ends[0]);
+}
+
+// More descriptors stay readable than a round serves or one wait reports:
+// each hook puts its byte back. Every one of them is still served, again
+// and again, and none is left behind by the busy others.
+TEST_F(ApplicationLoop, ManyBusyDescriptorsAreAllServedInTurn) {
+  constexpr int kPipes = 80;
+  TestApp app(0);
+  ASSERT_EQ(app.InitCheck(), B_OK);
+  std::vector<std::array<int, 2>> pipes(kPipes);
+  std::vector<std::atomic<int>> calls(kPipes);
+  for (int i = 0; i < kPipes; ++i) {
+    ASSERT_EQ(pipe2(pipes[i].data(), O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(write(pipes[i][1], "x", 1), 1);
+    app.WatchDescriptor(pipes[i][0], [&, i] {
+      char byte;
+      if (read(pipes[i][0], &byte, 1) == 1) {
+        EXPECT_EQ(write(pipes[i][1], &byte, 1), 1);
+      }
+      ++calls[i];
+    });
+  }
+  std::thread loop([&] { app.Run(); });
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::all_of(calls.begin(), calls.end(), [](auto& n) { return n >= 3; }); }, 5));
+  app.Quit();
+  loop.join();
+  for (auto& ends : pipes) {
+    close(ends[0]);
+    close(ends[1]);
+  }
 }
 
 TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {

@@ -212,6 +212,61 @@ TEST_F(TransportSocket, QuitOverTheSocket) {
   close(fd);
 }
 
+// The loop thread's time on a CPU so far, in ns.
+uint64_t LoopCpuTime(thread_id loop) {
+  FILE* file = std::fopen(("/proc/self/task/" + std::to_string(loop) + "/schedstat").c_str(), "r");
+  unsigned long long ns = 0;
+  if (file != nullptr) {
+    if (std::fscanf(file, "%llu", &ns) != 1) ns = 0;
+    std::fclose(file);
+  }
+  return ns;
+}
+
+// A client that sends its next request while the last one is still being
+// answered waits without making the loop spin on its readable socket, and
+// is served in order once the answer is out; a kept request's client that
+// goes away is let go.
+TEST(TransportSendingAhead, WaitsWithoutSpinningAndIsServedInOrder) {
+  TemporaryHome home;
+  RunningApp running(10000);
+  TestApp& app = running.App();
+  int ahead = Connect(app.SocketPath()), other = Connect(app.SocketPath());
+  ASSERT_GE(ahead, 0);
+  ASSERT_GE(other, 0);
+  BMessage stash(B_EXECUTE_PROPERTY), release(B_EXECUTE_PROPERTY);
+  stash.AddSpecifier("Stash");
+  release.AddSpecifier("Release");
+  SendMessage(ahead, stash);
+  SendMessage(other, GetGreeting());  // answered after the stash is kept
+  Receive(other);
+  SendMessage(ahead, GetGreeting());
+
+  // Over 20 pulses, the loop is mostly asleep.
+  auto expectQuietLoop = [&](const char* when) {
+    int32 pulses = app.m_Pulses;
+    bigtime_t start = system_time();
+    uint64_t cpuBefore = LoopCpuTime(app.Thread());
+    ASSERT_TRUE(WaitUntil([&] { return app.m_Pulses >= pulses + 20; }, 5));
+    double busy = double(LoopCpuTime(app.Thread()) - cpuBefore) / 1000.0;
+    EXPECT_LT(busy / double(system_time() - start), 0.5) << when;
+  };
+  expectQuietLoop("while a request waits behind a kept one");
+
+  SendMessage(other, release);
+  EXPECT_TRUE(Receive(other).GetBool("result", false));
+  EXPECT_STREQ(Receive(ahead).GetString("result"), "released");
+  EXPECT_STREQ(Receive(ahead).GetString("result"), "hello");
+
+  SendMessage(ahead, stash);
+  SendMessage(ahead, GetGreeting());
+  close(ahead);
+  expectQuietLoop("once the client of a kept request has gone");
+  SendMessage(other, release);
+  EXPECT_TRUE(Receive(other).GetBool("result", false));
+  close(other);
+}
+
 std::set<int> OpenDescriptors() {
   std::set<int> open;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
