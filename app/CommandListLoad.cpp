@@ -160,6 +160,110 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
                        : Plus(Placed.Object->GetSerial(), -After);
 }
 
+// A load is registered in bulk when it comes to an empty registry, each
+// archive rebuilt into a lone Command (no subsidiary children inside) or
+// into no Command, and the Commands' names are strictly in the registry's
+// order, as the files this program saves have them: no name is then taken
+// twice and no child renamed, so a one-by-one registration would only
+// append, and what it gives each object can be worked out ahead.
+struct BulkLoad {
+  // By archive: the Command rebuilt, or null for another class, and
+  // whether making it ready changes its state (and so takes two serials,
+  // its own and the application's).
+  std::vector<Command*> Heads;
+  std::vector<uint8> StateChanges;
+  bool InOrder = true;
+};
+
+// By Command, in order: what a one-by-one load gives it. Before objects
+// were rebuilt from the archives ahead of it, StateChangesBefore Commands
+// ahead of it changed state, and its family's handlers come after
+// HandlersBefore others.
+struct BulkPlace {
+  size_t Archive = 0;
+  uint32 Before = 0;
+  uint32 StateChangesBefore = 0;
+  size_t HandlersBefore = 0;
+};
+
+BulkLoad CheckForBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
+  BulkLoad Bulk;
+  if (!App.m_CommandMap.empty() || Rebuilt.empty()) Bulk.InOrder = false;
+  for (const RebuiltArchive& Entry : Rebuilt)
+    if (Entry.HasChildren) Bulk.InOrder = false;
+  if (!Bulk.InOrder) return Bulk;
+  Bulk.Heads.resize(Rebuilt.size());
+  Bulk.StateChanges.resize(Rebuilt.size());
+  std::atomic<bool> InOrder{true};
+  const LessThanCharStringStruct Less;
+  auto CommandAt = [&](size_t Index) { return dynamic_cast<Command*>(Rebuilt[Index].Object.get()); };
+  auto Check = [&](size_t Index) {
+    Command* HeadPntr = CommandAt(Index);
+    Bulk.Heads[Index] = HeadPntr;
+    if (HeadPntr == nullptr) return;
+    Bulk.StateChanges[Index] = HeadPntr->m_CommandState != CS_READY_TO_RUN;
+    // The Command before it, past the entries of other classes.
+    for (size_t Earlier = Index; Earlier-- > 0;) {
+      if (const Command* EarlierPntr = CommandAt(Earlier)) {
+        if (!Less(EarlierPntr->Name(), HeadPntr->Name())) InOrder = false;
+        break;
+      }
+    }
+  };
+  ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread), Check);
+  Bulk.InOrder = InOrder;
+  return Bulk;
+}
+
+// Registers the Commands of a load that CheckForBulk found in order as a
+// one-by-one load does, in bulk: each is made ready and given the serials
+// and tokens of its place on the thread that registers it, and the looper
+// takes them and their Fields in one go.
+void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
+                    const BulkLoad& Bulk, uint32 Total, int32 FirstToken) {
+  // 1. The places, and the serials the state changes take, at once.
+  std::vector<Command*> Commands;
+  std::vector<BulkPlace> Places;
+  BulkPlace Next;
+  for (; Next.Archive < Rebuilt.size(); Next.Archive++) {
+    if (Bulk.Heads[Next.Archive] != nullptr) {
+      Commands.push_back(Bulk.Heads[Next.Archive]);
+      Places.push_back(Next);
+      Next.HandlersBefore += Rebuilt[Next.Archive].Family.size();
+    }
+    Next.Before += Rebuilt[Next.Archive].Made;
+    Next.StateChangesBefore += Bulk.StateChanges[Next.Archive];
+  }
+  const int32 FirstLoopSerial = GetNextSerialNumber();
+  for (uint32 Taken = 1; Taken < 2 * Next.StateChangesBefore; Taken++) GetNextSerialNumber();
+
+  // 2. Registered; on the way each Command is made ready with the serials
+  // and tokens that RegisterRebuilt gives it, and its family's handlers
+  // listed in their order.
+  std::vector<BHandler*> Handlers(Next.HandlersBefore);
+  AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
+    const BulkPlace& Place = Places[Index];
+    RebuiltArchive& Entry = Rebuilt[Place.Archive];
+    Entry.Object.release();
+    const bool Changed = Commands[Index]->TakeState(CS_READY_TO_RUN);
+    const uint32 After = Total - Place.Before - Entry.Made;
+    const int32 FirstSerial = Plus(FirstLoopSerial, 2 * Place.StateChangesBefore - After);
+    for (size_t Member = 0; Member < Entry.Family.size(); Member++) {
+      const PlacedObject& Placed = Entry.Family[Member];
+      Placed.Object->SetToken(Plus(FirstToken, Place.Before + Placed.Place));
+      Placed.Object->m_ChangeSerial = Changed && Placed.Object == Commands[Index]
+                                          ? FirstSerial
+                                          : Plus(FirstSerial, Placed.Place - Entry.Made);
+      Handlers[Place.HandlersBefore + Member] = Placed.Object;
+    }
+  });
+
+  // 3. The looper takes each Command before its Fields, as registering
+  // does; the objects of other classes are dropped.
+  AppPntr->AddHandlers(Handlers.data(), Handlers.size());
+  for (RebuiltArchive& Entry : Rebuilt) Entry.Object.reset();
+}
+
 }  // namespace
 
 bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
@@ -191,6 +295,12 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
 
   // 2. Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
+  const BulkLoad Bulk = CheckForBulk(*AppPntr, Rebuilt);
+  if (Bulk.InOrder) {
+    RegisterInBulk(AppPntr, Rebuilt, Bulk, Total, FirstToken);
+    AppPntr->ChangeHappened(false);
+    return;
+  }
   uint32 Before = 0;
   for (size_t Index = 0; Index < Rebuilt.size(); Index++) {
     RebuiltArchive& Entry = Rebuilt[Index];

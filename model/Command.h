@@ -110,6 +110,10 @@ class Command : public BaseChangeScriptable {
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();
   void SetStateRecursive(CommandStateEnum NewState);
+  // The state and the parent-finished flag that SetStateRecursive sets on
+  // this Command alone, without the serial and the poll it adds; whether
+  // the state changed. It touches nothing outside this Command.
+  bool TakeState(CommandStateEnum NewState);
   void ParentCommandFinished();
   void UseParentNameAsTrigger();
 

@@ -108,13 +108,18 @@ void Command::InternalRemoveChildren() {
   }
 }
 
+bool Command::TakeState(CommandStateEnum NewState) {
+  m_TriggerNamedCommandHasFinished = false;
+  if (m_CommandState == NewState) return false;
+  m_CommandState = NewState;
+  return true;
+}
+
 void Command::SetStateRecursive(CommandStateEnum NewState) {
-  if (m_CommandState != NewState) {
-    m_CommandState = NewState;
+  if (TakeState(NewState)) {
     ChangeHappened(false);
     if (g_App != nullptr) g_App->WantsPoll(this);
   }
-  m_TriggerNamedCommandHasFinished = false;
   for (Command* ChildPntr : m_CommandChildren)
     if (ChildPntr->IsSubsidiary()) ChildPntr->SetStateRecursive(NewState);
 }
