@@ -18,6 +18,43 @@ namespace {
 bool IsIndexedByTrigger(const Command& Indexed) {
   return Indexed.m_TriggerType == TRG_NAMED_COMMAND && !Indexed.m_Trigger.empty();
 }
+// The Command of Commands (the registry's, in its order) named Name, or
+// null. A Trigger mostly names a Command close to its own in name order,
+// so the search starts at the Command at Near and widens by doubling
+// steps: a few comparisons of names where a search of the registry from
+// its top makes about twenty, each a Command elsewhere in memory.
+Command* FindNear(const std::vector<Command*>& Commands, size_t Near, const char* Name) {
+  const LessThanCharStringStruct Less;
+  auto Before = [&](size_t Index) { return Less(Commands[Index]->Name(), Name); };
+  // 1. The first Command not before Name lies in (Low, High]; Low may be
+  // "before the first", -1.
+  ptrdiff_t Low = -1, High = ptrdiff_t(Commands.size());
+  if (Before(Near)) {
+    Low = ptrdiff_t(Near);
+    for (size_t Step = 1; Near + Step < Commands.size(); Step *= 2) {
+      if (!Before(Near + Step)) {
+        High = ptrdiff_t(Near + Step);
+        break;
+      }
+      Low = ptrdiff_t(Near + Step);
+    }
+  } else {
+    High = ptrdiff_t(Near);
+    for (size_t Step = 1; Step <= Near; Step *= 2) {
+      if (Before(Near - Step)) {
+        Low = ptrdiff_t(Near - Step);
+        break;
+      }
+      High = ptrdiff_t(Near - Step);
+    }
+  }
+  // 2. Found between them, and it must bear the name.
+  auto First = std::partition_point(Commands.begin() + (Low + 1), Commands.begin() + High,
+                                    [&](const Command* Each) { return Less(Each->Name(), Name); });
+  if (First == Commands.end() || Less(Name, (*First)->Name())) return nullptr;
+  return *First;
+}
+
 // Fewer Commands than this a thread have their links recomputed by the
 // loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
@@ -256,8 +293,9 @@ void KalvaneApp::RecalculateAncestry() {
   Commands.reserve(m_CommandMap.size());
   for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
 
-  // 1. Side by side, each Command's links are cut and its parent found:
-  // each thread changes only its own Commands and only reads the registry.
+  // 1. Side by side, each Command's links are cut and its parent found
+  // near it in name order: each thread changes only its own Commands and
+  // only reads the others' names.
   // What each is, is noted on the way, so that the steps after it need not
   // look at every Command again.
   enum : uint8 { kIndexed = 1, kCron = 2, kSubsidiary = 4 };
@@ -268,7 +306,9 @@ void KalvaneApp::RecalculateAncestry() {
                           Command* CommandPntr = Commands[Index];
                           CommandPntr->AncestryReset();
                           CommandPntr->m_TriggerIndexKey.clear();
-                          Parents[Index] = CommandPntr->FindTriggerParent();
+                          if (CommandPntr->m_TriggerType == TRG_NAMED_COMMAND)
+                            Parents[Index] =
+                                FindNear(Commands, Index, CommandPntr->m_Trigger.c_str());
                           Kinds[Index] = (IsIndexedByTrigger(*CommandPntr) ? kIndexed : 0) |
                                          (CommandPntr->m_TriggerType == TRG_CRON ? kCron : 0) |
                                          (CommandPntr->IsSubsidiary() ? kSubsidiary : 0);
@@ -288,12 +328,15 @@ void KalvaneApp::RecalculateAncestry() {
   };
   auto QueueCrons = [&] { QueueAllCronDue(OfKind(kCron)); };
   auto LinkParents = [&] {
-    for (size_t Index = 0; Index < Commands.size(); Index++) {
-      if (Index + kFetchAhead < Commands.size()) {
-        __builtin_prefetch(Commands[Index + kFetchAhead], 1);
-        if (Command* ParentPntr = Parents[Index + kFetchAhead]) __builtin_prefetch(ParentPntr, 1);
+    std::vector<size_t> Linked;
+    for (size_t Index = 0; Index < Commands.size(); Index++)
+      if (Parents[Index] != nullptr) Linked.push_back(Index);
+    for (size_t At = 0; At < Linked.size(); At++) {
+      if (At + kFetchAhead < Linked.size()) {
+        __builtin_prefetch(Commands[Linked[At + kFetchAhead]], 1);
+        __builtin_prefetch(Parents[Linked[At + kFetchAhead]], 1);
       }
-      Commands[Index]->AncestryUpdateParent(Parents[Index]);
+      Commands[Linked[At]]->AncestryUpdateParent(Parents[Linked[At]]);
     }
   };
   if (Commands.size() < kCommandsPerFindingThread) {

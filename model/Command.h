@@ -98,10 +98,8 @@ class Command : public BaseChangeScriptable {
   // Defined in model/CommandRelations.cpp.
   void ParseTriggerString();
   void AncestryReset();
-  // The registered Command this one's Trigger names, or null; it only
-  // reads the registry, so several threads may ask at once. Then the link
-  // to it, in its children after those linked before.
-  Command* FindTriggerParent() const;
+  // The link to the registered Command this one's Trigger names, in its
+  // children after those linked before.
   void AncestryUpdateParent(Command* TriggerParentPntr);
   // The first Command up the parent links that is not a subsidiary,
   // within MaximumDepth steps; null when there is none.

@@ -26,11 +26,6 @@ void Command::AncestryReset() {
   m_CommandChildren.clear();
 }
 
-Command* Command::FindTriggerParent() const {
-  if (m_TriggerType != TRG_NAMED_COMMAND || g_App == nullptr) return nullptr;
-  return g_App->InternalFindCommand(m_Trigger.c_str());
-}
-
 void Command::AncestryUpdateParent(Command* TriggerParentPntr) {
   m_CommandParent = TriggerParentPntr;
   if (m_CommandParent != nullptr) m_CommandParent->m_CommandChildren.push_back(this);

@@ -230,7 +230,7 @@ void BLooper::AddHandler(BHandler* handler) { AddHandlers(&handler, 1); }
 void BLooper::AddHandlers(BHandler* const* handlers, size_t count) {
   // The handlers of a long list are asked for a few places ahead, since
   // each is in memory of its own.
-  constexpr size_t kFetchAhead = 8;
+  constexpr size_t kFetchAhead = 16;
   Lock();
   if (m_Handlers.size() + count > m_Handlers.capacity())
     m_Handlers.reserve(std::max(m_Handlers.size() + count, 2 * m_Handlers.capacity()));
