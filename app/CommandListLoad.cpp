@@ -224,6 +224,8 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
   // 1. The places, and the serials the state changes take, at once.
   std::vector<Command*> Commands;
   std::vector<BulkPlace> Places;
+  Commands.reserve(Rebuilt.size());
+  Places.reserve(Rebuilt.size());
   BulkPlace Next;
   for (; Next.Archive < Rebuilt.size(); Next.Archive++) {
     if (Bulk.Heads[Next.Archive] != nullptr) {
@@ -239,7 +241,8 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
 
   // 2. Registered; on the way each Command is made ready with the serials
   // and tokens that RegisterRebuilt gives it, and its family's handlers
-  // listed in their order.
+  // listed in their order, for the looper to take each Command before its
+  // Fields, as registering does.
   std::vector<BHandler*> Handlers(Next.HandlersBefore);
   AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
     const BulkPlace& Place = Places[Index];
@@ -256,11 +259,11 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
                                           : Plus(FirstSerial, Placed.Place - Entry.Made);
       Handlers[Place.HandlersBefore + Member] = Placed.Object;
     }
-  });
+    // Its notes go here, side by side, not with the rest in the loop thread.
+    std::vector<PlacedObject>().swap(Entry.Family);
+  }, Handlers);
 
-  // 3. The looper takes each Command before its Fields, as registering
-  // does; the objects of other classes are dropped.
-  AppPntr->AddHandlers(Handlers.data(), Handlers.size());
+  // 3. The objects of other classes are dropped.
   for (RebuiltArchive& Entry : Rebuilt) Entry.Object.reset();
 }
 

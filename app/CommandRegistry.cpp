@@ -205,7 +205,8 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
 }
 
 void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
-                                 const std::function<void(size_t)>& Prepare) {
+                                 const std::function<void(size_t)>& Prepare,
+                                 const std::vector<BHandler*>& Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
   // its own and works out their file names.
   const size_t Count = Commands.size();
@@ -231,9 +232,15 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   m_CommandMapVersion++;
 
   // 3. The file-name index as Register fills it, Commands of one file
-  // name in name order.
-  for (auto& [FileName, CommandPntr] : FileNames)
-    m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName), CommandPntr);
+  // name in name order, made on a thread of its own while the looper
+  // takes the handlers.
+  std::thread FileNaming([&] {
+    for (auto& [FileName, CommandPntr] : FileNames)
+      m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
+                                        CommandPntr);
+  });
+  AddHandlers(Handlers.data(), Handlers.size());
+  FileNaming.join();
 }
 
 void KalvaneApp::DeferRelations() {
