@@ -166,14 +166,15 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
 // into no Command, and the Commands' names are strictly in the registry's
 // order, as the files this program saves have them: no name is then taken
 // twice and no child renamed, so a one-by-one registration would only
-// append, and what it gives each object can be worked out ahead.
+// append, and what it gives each object can be worked out ahead from the
+// first serial that making a Command ready takes (so one must).
 struct BulkLoad {
   // By archive: the Command rebuilt, or null for another class, and
   // whether making it ready changes its state (and so takes two serials,
   // its own and the application's).
   std::vector<Command*> Heads;
   std::vector<uint8> StateChanges;
-  bool InOrder = true;
+  bool Applies = true;  // the load can be registered so
 };
 
 // By Command, in order: what a one-by-one load gives it. Before objects
@@ -189,10 +190,10 @@ struct BulkPlace {
 
 BulkLoad CheckForBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
   BulkLoad Bulk;
-  if (!App.m_CommandMap.empty() || Rebuilt.empty()) Bulk.InOrder = false;
+  if (!App.m_CommandMap.empty() || Rebuilt.empty()) Bulk.Applies = false;
   for (const RebuiltArchive& Entry : Rebuilt)
-    if (Entry.HasChildren) Bulk.InOrder = false;
-  if (!Bulk.InOrder) return Bulk;
+    if (Entry.HasChildren) Bulk.Applies = false;
+  if (!Bulk.Applies) return Bulk;
   Bulk.Heads.resize(Rebuilt.size());
   Bulk.StateChanges.resize(Rebuilt.size());
   std::atomic<bool> InOrder{true};
@@ -212,11 +213,12 @@ BulkLoad CheckForBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& 
     }
   };
   ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread), Check);
-  Bulk.InOrder = InOrder;
+  Bulk.Applies = InOrder && std::find(Bulk.StateChanges.begin(), Bulk.StateChanges.end(), 1) !=
+                                Bulk.StateChanges.end();
   return Bulk;
 }
 
-// Registers the Commands of a load that CheckForBulk found in order as a
+// Registers the Commands of a load to which CheckForBulk applies as a
 // one-by-one load does, in bulk: each is made ready and given the serials
 // and tokens of its place on the thread that registers it, and the looper
 // takes them and their Fields in one go.
@@ -300,7 +302,7 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
   // 2. Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
   const BulkLoad Bulk = CheckForBulk(*AppPntr, Rebuilt);
-  if (Bulk.InOrder) {
+  if (Bulk.Applies) {
     RegisterInBulk(AppPntr, Rebuilt, Bulk, Total, FirstToken);
     AppPntr->ChangeHappened(false);
     return;

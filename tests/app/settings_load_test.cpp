@@ -225,6 +225,19 @@ TEST_F(SettingsLoad, ArchivesInNameOrderRegisteredTogetherEndAsOneByOne) {
     EXPECT_EQ(Indexes(*m_App), OneByOneIndexes);
     EXPECT_GT(OneByOne.size(), size_t(Count));
   }
+  // Entries of other classes alone: no Command, and no serial but the
+  // application's.
+  Field Stray("Stray");
+  BMessage StrayArchive(B_ARCHIVED_OBJECT);
+  Stray.Archive(&StrayArchive, true);
+  const std::vector<BMessage> NoCommand = {StrayArchive, BMessage(B_ARCHIVED_OBJECT)};
+  EXPECT_EQ(LoadWith(NoCommand,
+                     [&](const std::vector<std::string_view>& Views) {
+                       LoadCommandList(m_App.get(), Views);
+                     }),
+            LoadWith(NoCommand, [&](const std::vector<std::string_view>& Views) {
+              LoadOneByOne(Views);
+            }));
 }
 
 // The status of a load of the bytes as reading the whole message gives it.
