@@ -232,13 +232,19 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   m_CommandMapVersion++;
 
   // 3. The file-name index as Register fills it, Commands of one file
-  // name in name order, made on a thread of its own while the looper
-  // takes the handlers.
-  std::thread FileNaming([&] {
+  // name in name order, made (for many) on a thread of its own while the
+  // looper takes the handlers.
+  auto IndexFileNames = [&] {
     for (auto& [FileName, CommandPntr] : FileNames)
       m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
                                         CommandPntr);
-  });
+  };
+  if (Slices == 1) {
+    IndexFileNames();
+    AddHandlers(Handlers.data(), Handlers.size());
+    return;
+  }
+  std::thread FileNaming(IndexFileNames);
   AddHandlers(Handlers.data(), Handlers.size());
   FileNaming.join();
 }

@@ -209,7 +209,8 @@ std::vector<std::string> Indexes(KalvaneApp& App) {
 }
 
 TEST_F(SettingsLoad, ArchivesInNameOrderRegisteredTogetherEndAsOneByOne) {
-  for (int Count : {9000, 40}) {
+  // Enough Commands for slices on several threads, and few enough for one.
+  for (int Count : {12000, 40}) {
     SCOPED_TRACE(Count);
     const std::vector<BMessage> Archives = ArchivesInNameOrder(Count);
     std::vector<std::string> OneByOne =
