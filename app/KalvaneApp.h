@@ -308,9 +308,9 @@ class KalvaneApp : public BApplication {
   TriggerIndex m_CommandsByTrigger;
   // Registered Commands by the file name their name sanitises to, for
   // FindCommandSharingPaths: Register, RegisterInOrder and Unregister keep
-  // it current (a rename is one of each). Whether an entry holds its own stock paths
-  // follows its ancestor link, so lookups test that on the few entries of
-  // one file name.
+  // it current (a rename is one of each). Whether an entry holds its own
+  // stock paths follows its ancestor link, so lookups test that on the few
+  // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
