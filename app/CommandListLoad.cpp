@@ -1,9 +1,10 @@
 // Loading the Commands of a settings file: the archives are rebuilt side
-// by side, then registered by the loop thread in their order. Only the
-// serial counter and the handler tokens are shared by the rebuilding
-// threads (the archive constructors touch nothing else outside their
-// objects, and must keep so); what each object takes of them is put right
-// as it is registered.
+// by side, then registered in their order, in bulk on several threads when
+// they are in name order as saves write them, else one by one by the loop
+// thread. Only the serial counter and the handler tokens are shared by the
+// rebuilding threads (the archive constructors touch nothing else outside
+// their objects, and must keep so); what each object takes of them is put
+// right as it is registered.
 
 #include "app/CommandListLoad.h"
 
@@ -171,6 +172,115 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
                        : Plus(Placed.Object->GetSerial(), -After);
 }
 
+// A load is registered in bulk when it comes to an empty registry, each
+// archive rebuilt into a lone Command (no subsidiary children inside) or
+// into no Command, and the Commands' names are strictly in the registry's
+// order, as the files this program saves have them: no name is then taken
+// twice and no child renamed, so a one-by-one registration would only
+// append, and what it gives each object can be worked out ahead from the
+// first serial that making a Command ready takes (so one must).
+struct BulkLoad {
+  // By archive: the Command rebuilt, or null for another class, and
+  // whether making it ready changes its state (and so takes two serials,
+  // its own and the application's).
+  std::vector<Command*> Heads;
+  std::vector<uint8> StateChanges;
+  bool Applies = true;  // the load can be registered so
+};
+
+// By Command, in order: what a one-by-one load gives it. Before objects
+// were rebuilt from the archives ahead of it, StateChangesBefore Commands
+// ahead of it changed state, and its family's handlers come after
+// HandlersBefore others.
+struct BulkPlace {
+  size_t Archive = 0;
+  uint32 Before = 0;
+  uint32 StateChangesBefore = 0;
+  size_t HandlersBefore = 0;
+};
+
+BulkLoad CheckForBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
+  BulkLoad Bulk;
+  if (!App.m_CommandMap.empty() || Rebuilt.empty()) Bulk.Applies = false;
+  for (const RebuiltArchive& Entry : Rebuilt)
+    if (Entry.HasChildren) Bulk.Applies = false;
+  if (!Bulk.Applies) return Bulk;
+  Bulk.Heads.resize(Rebuilt.size());
+  Bulk.StateChanges.resize(Rebuilt.size());
+  std::atomic<bool> InOrder{true};
+  const LessThanCharStringStruct Less;
+  auto CommandAt = [&](size_t Index) { return dynamic_cast<Command*>(Rebuilt[Index].Object.get()); };
+  auto Check = [&](size_t Index) {
+    Command* HeadPntr = CommandAt(Index);
+    Bulk.Heads[Index] = HeadPntr;
+    if (HeadPntr == nullptr) return;
+    Bulk.StateChanges[Index] = HeadPntr->m_CommandState != CS_READY_TO_RUN;
+    // The Command before it, past the entries of other classes.
+    for (size_t Earlier = Index; Earlier-- > 0;) {
+      if (const Command* EarlierPntr = CommandAt(Earlier)) {
+        if (!Less(EarlierPntr->Name(), HeadPntr->Name())) InOrder = false;
+        break;
+      }
+    }
+  };
+  ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread), Check);
+  Bulk.Applies = InOrder && std::find(Bulk.StateChanges.begin(), Bulk.StateChanges.end(), 1) !=
+                                Bulk.StateChanges.end();
+  return Bulk;
+}
+
+// Registers the Commands of a load to which CheckForBulk applies as a
+// one-by-one load does, in bulk: each is made ready and given the serials
+// and tokens of its place on the thread that registers it, and the looper
+// takes them and their Fields in one go.
+void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
+                    const BulkLoad& Bulk, uint32 Total, int32 FirstToken) {
+  // 1. The places, and the serials the state changes take, at once.
+  std::vector<Command*> Commands;
+  std::vector<BulkPlace> Places;
+  Commands.reserve(Rebuilt.size());
+  Places.reserve(Rebuilt.size());
+  BulkPlace Next;
+  for (; Next.Archive < Rebuilt.size(); Next.Archive++) {
+    if (Bulk.Heads[Next.Archive] != nullptr) {
+      Commands.push_back(Bulk.Heads[Next.Archive]);
+      Places.push_back(Next);
+      Next.HandlersBefore += Rebuilt[Next.Archive].Family.size();
+    }
+    Next.Before += Rebuilt[Next.Archive].Made;
+    Next.StateChangesBefore += Bulk.StateChanges[Next.Archive];
+  }
+  const int32 FirstLoopSerial = GetNextSerialNumber();
+  for (uint32 Taken = 1; Taken < 2 * Next.StateChangesBefore; Taken++) GetNextSerialNumber();
+
+  // 2. Registered; on the way each Command is made ready with the serials
+  // and tokens that RegisterRebuilt gives it, and its family's handlers
+  // listed in their order, for the looper to take each Command before its
+  // Fields, as registering does.
+  std::vector<BHandler*> Handlers(Next.HandlersBefore);
+  AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
+    const BulkPlace& Place = Places[Index];
+    RebuiltArchive& Entry = Rebuilt[Place.Archive];
+    Entry.Object.release();
+    const bool Changed = Commands[Index]->TakeState(CS_READY_TO_RUN);
+    const uint32 After = Total - Place.Before - Entry.Made;
+    const int32 FirstSerial = Plus(FirstLoopSerial, 2 * Place.StateChangesBefore - After);
+    for (size_t Member = 0; Member < Entry.Family.size(); Member++) {
+      const PlacedObject& Placed = Entry.Family[Member];
+      Placed.Object->SetToken(Plus(FirstToken, Place.Before + Placed.Place));
+      Placed.Object->m_ChangeSerial = Changed && Placed.Object == Commands[Index]
+                                          ? FirstSerial
+                                          : Plus(FirstSerial, Placed.Place - Entry.Made);
+      Handlers[Place.HandlersBefore + Member] = Placed.Object;
+    }
+    // Its notes go here, side by side, not with the rest in the loop thread.
+    std::vector<PlacedObject>().swap(Entry.Family);
+  }, Handlers);
+
+  // 3. The objects of other classes are dropped.
+  for (RebuiltArchive& Entry : Rebuilt) Entry.Object.reset();
+}
+
 }  // namespace
 
 bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
@@ -203,6 +313,12 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
 
   // 2. Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
+  const BulkLoad Bulk = CheckForBulk(*AppPntr, Rebuilt);
+  if (Bulk.Applies) {
+    RegisterInBulk(AppPntr, Rebuilt, Bulk, Total, FirstToken);
+    AppPntr->ChangeHappened(false);
+    return;
+  }
   uint32 Before = 0;
   for (size_t Index = 0; Index < Rebuilt.size(); Index++) {
     RebuiltArchive& Entry = Rebuilt[Index];

@@ -7,15 +7,60 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/KalvaneApp.h"
 #include "app/ModelVersion.h"
 #include "util/IndexesOnThreads.h"
 
 namespace {
+// Whether the Trigger index holds the Command, by the name its Trigger gives.
+bool IsIndexedByTrigger(const Command& Indexed) {
+  return Indexed.m_TriggerType == TRG_NAMED_COMMAND && !Indexed.m_Trigger.empty();
+}
+// The Command of Commands (the registry's, in its order) named Name, or
+// null. A Trigger mostly names a Command close to its own in name order,
+// so the search starts at the Command at Near and widens by doubling
+// steps: a few comparisons of names where a search of the registry from
+// its top makes about twenty, each a Command elsewhere in memory.
+Command* FindNear(const std::vector<Command*>& Commands, size_t Near, const char* Name) {
+  const LessThanCharStringStruct Less;
+  auto Before = [&](size_t Index) { return Less(Commands[Index]->Name(), Name); };
+  // 1. The first Command not before Name lies in (Low, High]; Low may be
+  // "before the first", -1.
+  ptrdiff_t Low = -1, High = ptrdiff_t(Commands.size());
+  if (Before(Near)) {
+    Low = ptrdiff_t(Near);
+    for (size_t Step = 1; Near + Step < Commands.size(); Step *= 2) {
+      if (!Before(Near + Step)) {
+        High = ptrdiff_t(Near + Step);
+        break;
+      }
+      Low = ptrdiff_t(Near + Step);
+    }
+  } else {
+    High = ptrdiff_t(Near);
+    for (size_t Step = 1; Step <= Near; Step *= 2) {
+      if (Before(Near - Step)) {
+        Low = ptrdiff_t(Near - Step);
+        break;
+      }
+      High = ptrdiff_t(Near - Step);
+    }
+  }
+  // 2. Found between them, and it must bear the name.
+  auto First = std::partition_point(Commands.begin() + (Low + 1), Commands.begin() + High,
+                                    [&](const Command* Each) { return Less(Each->Name(), Name); });
+  if (First == Commands.end() || Less(Name, (*First)->Name())) return nullptr;
+  return *First;
+}
+
 // Fewer Commands than this a thread have their links recomputed by the
 // loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
+// Fewer Commands than this a thread are registered in bulk by the loop
+// thread alone.
+constexpr size_t kCommandsPerSlice = 5000;
 // How many Commands ahead of a walk their memory is asked for.
 constexpr size_t kFetchAhead = 8;
 }  // namespace
@@ -159,6 +204,51 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   return nullptr;
 }
 
+void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
+                                 const std::function<void(size_t)>& Prepare,
+                                 const std::vector<BHandler*>& Handlers) {
+  // 1. Side by side, each thread puts a slice of the Commands in a map of
+  // its own and works out their file names.
+  const size_t Count = Commands.size();
+  const unsigned Slices = ThreadsFor(Count, kCommandsPerSlice);
+  std::vector<CommandMap> SliceMaps(Slices);
+  std::vector<std::pair<std::string, Command*>> FileNames(Count);
+  auto BuildSlice = [&](unsigned Slice) {
+    for (size_t Index = Count * Slice / Slices; Index < Count * (Slice + 1) / Slices; Index++) {
+      Command* CommandPntr = Commands[Index];
+      Prepare(Index);
+      SliceMaps[Slice].insert({CommandPntr->Name(), CommandPntr});
+      FileNames[Index] = {SanitisedCommandName(CommandPntr->Name()), CommandPntr};
+    }
+  };
+  std::vector<std::thread> Helpers;
+  for (unsigned Slice = 1; Slice < Slices; Slice++) Helpers.emplace_back(BuildSlice, Slice);
+  BuildSlice(0);
+  for (std::thread& Helper : Helpers) Helper.join();
+
+  // 2. The slices follow each other in name order, so each joins the
+  // registry at its end without a comparison of names.
+  for (CommandMap& SliceMap : SliceMaps) m_CommandMap.join(SliceMap);
+  m_CommandMapVersion++;
+
+  // 3. The file-name index as Register fills it, Commands of one file
+  // name in name order, made (for many) on a thread of its own while the
+  // looper takes the handlers.
+  auto IndexFileNames = [&] {
+    for (auto& [FileName, CommandPntr] : FileNames)
+      m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
+                                        CommandPntr);
+  };
+  if (Slices == 1) {
+    IndexFileNames();
+    AddHandlers(Handlers.data(), Handlers.size());
+    return;
+  }
+  std::thread FileNaming(IndexFileNames);
+  AddHandlers(Handlers.data(), Handlers.size());
+  FileNaming.join();
+}
+
 void KalvaneApp::DeferRelations() {
   m_RelationsDeferred = true;
 }
@@ -188,7 +278,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
 }
 
 void KalvaneApp::IndexTrigger(Command* CommandPntr) {
-  if (CommandPntr->m_TriggerType != TRG_NAMED_COMMAND || CommandPntr->m_Trigger.empty()) return;
+  if (!IsIndexedByTrigger(*CommandPntr)) return;
   CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
   // In a library in name order, the Commands that name another mostly
   // follow the one they name.
@@ -216,30 +306,64 @@ void KalvaneApp::RecalculateAncestry() {
   Commands.reserve(m_CommandMap.size());
   for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
 
-  // Side by side, each Command's links are cut and its parent is found:
-  // each thread changes only its own Commands and only reads the registry.
+  // 1. Side by side, each Command's links are cut and its parent found
+  // near it in name order: each thread changes only its own Commands and
+  // only reads the others' names.
+  // What each is, is noted on the way, so that the steps after it need not
+  // look at every Command again.
+  enum : uint8 { kIndexed = 1, kCron = 2, kSubsidiary = 4 };
   std::vector<Command*> Parents(Commands.size());
+  std::vector<uint8> Kinds(Commands.size());
   ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerFindingThread),
                         [&](size_t Index) {
-                          Commands[Index]->AncestryReset();
-                          Commands[Index]->m_TriggerIndexKey.clear();
-                          Parents[Index] = Commands[Index]->FindTriggerParent();
+                          Command* CommandPntr = Commands[Index];
+                          CommandPntr->AncestryReset();
+                          CommandPntr->m_TriggerIndexKey.clear();
+                          if (CommandPntr->m_TriggerType == TRG_NAMED_COMMAND)
+                            Parents[Index] =
+                                FindNear(Commands, Index, CommandPntr->m_Trigger.c_str());
+                          Kinds[Index] = (IsIndexedByTrigger(*CommandPntr) ? kIndexed : 0) |
+                                         (CommandPntr->m_TriggerType == TRG_CRON ? kCron : 0) |
+                                         (CommandPntr->IsSubsidiary() ? kSubsidiary : 0);
                         });
-  // Then, in name order, each is indexed, queued and linked to its parent;
-  // the Commands a few places ahead are asked for meanwhile.
-  m_CronDueAt.reserve(m_CronDueAt.size() + Commands.size());
-  for (size_t Index = 0; Index < Commands.size(); Index++) {
-    if (Index + kFetchAhead < Commands.size()) {
-      __builtin_prefetch(Commands[Index + kFetchAhead]);
-      __builtin_prefetch(reinterpret_cast<const char*>(Commands[Index + kFetchAhead]) + 64);
+  auto OfKind = [&](uint8 Kind) {
+    std::vector<Command*> Chosen;
+    for (size_t Index = 0; Index < Commands.size(); Index++)
+      if (Kinds[Index] & Kind) Chosen.push_back(Commands[Index]);
+    return Chosen;
+  };
+
+  // 2. The Trigger index, the cron queue and the links to the parents are
+  // apart from each other, so in a large registry each is made by a thread
+  // of its own, each in name order as the Commands were registered.
+  auto IndexTriggers = [&] {
+    for (Command* CommandPntr : OfKind(kIndexed)) IndexTrigger(CommandPntr);
+  };
+  auto QueueCrons = [&] { QueueAllCronDue(OfKind(kCron)); };
+  auto LinkParents = [&] {
+    std::vector<size_t> Linked;
+    for (size_t Index = 0; Index < Commands.size(); Index++)
+      if (Parents[Index] != nullptr) Linked.push_back(Index);
+    for (size_t At = 0; At < Linked.size(); At++) {
+      if (At + kFetchAhead < Linked.size()) {
+        __builtin_prefetch(Commands[Linked[At + kFetchAhead]], 1);
+        __builtin_prefetch(Parents[Linked[At + kFetchAhead]], 1);
+      }
+      Commands[Linked[At]]->AncestryUpdateParent(Parents[Linked[At]]);
     }
-    IndexTrigger(Commands[Index]);
-    QueueCron(Commands[Index]);
-    Commands[Index]->AncestryUpdateParent(Parents[Index]);
+  };
+  if (Commands.size() < kCommandsPerFindingThread) {
+    IndexTriggers();
+    QueueCrons();
+    LinkParents();
+  } else {
+    std::thread Indexing(IndexTriggers), Queueing(QueueCrons);
+    LinkParents();
+    Indexing.join();
+    Queueing.join();
   }
 
-  std::erase_if(Commands, [](const Command* CommandPntr) { return !CommandPntr->IsSubsidiary(); });
-  UpdateAllSubsidiaryAncestors(Commands);
+  UpdateAllSubsidiaryAncestors(OfKind(kSubsidiary));
 }
 
 void KalvaneApp::UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries) {

@@ -4,6 +4,7 @@
 
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +79,14 @@ class KalvaneApp : public BApplication {
   // False when the Command was refused because its name is held by another
   // member of the family being added; the caller then still owns it.
   bool InternalAddCommandGuts(Command* CommandPntr, const char* AncestorName, int Depth);
+  // A load's lone Commands, in strictly ascending name order, into the
+  // empty registry while the relations are deferred: what Register would
+  // do for each, in bulk, on several threads. Each Command is first handed
+  // to Prepare, by its index, on the thread that registers it; then the
+  // looper takes the Handlers (which Prepare may fill) in their order.
+  void RegisterInOrder(const std::vector<Command*>& Commands,
+                       const std::function<void(size_t)>& Prepare,
+                       const std::vector<BHandler*>& Handlers);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();
@@ -183,7 +192,7 @@ class KalvaneApp : public BApplication {
   // --- the record ---------------------------------------------------------
   int32 m_ChangeSerial;
   CommandMap m_CommandMap;                            // owning
-  // Moves with every entry added to m_CommandMap or taken out of it, so
+  // Moves with every change of the entries of m_CommandMap, so
   // that a copy of the map's order is known to be current while it stays.
   uint64 m_CommandMapVersion = 0;
   ModelMap m_ModelMap;                                // owning
@@ -255,6 +264,9 @@ class KalvaneApp : public BApplication {
   // due ones that match it.
   void QueueCron(Command* CommandPntr, time_t DueAt = 0);
   void UnqueueCron(Command* CommandPntr);
+  // The queue made anew of exactly these cron Commands, all due at once:
+  // what QueueCron of every registered Command leaves.
+  void QueueAllCronDue(std::vector<Command*> CronCommands);
   void LookAtDueCron(const tm& LocalTime, time_t Now);
   bool CronClockMoved(const tm& LocalTime, time_t Now, bigtime_t SystemTime) const;
 
@@ -297,10 +309,10 @@ class KalvaneApp : public BApplication {
   // for every Command whose Trigger it recomputes.
   TriggerIndex m_CommandsByTrigger;
   // Registered Commands by the file name their name sanitises to, for
-  // FindCommandSharingPaths: Register and Unregister keep it current (a
-  // rename is one of each). Whether an entry holds its own stock paths
-  // follows its ancestor link, so lookups test that on the few entries of
-  // one file name.
+  // FindCommandSharingPaths: Register, RegisterInOrder and Unregister keep
+  // it current (a rename is one of each). Whether an entry holds its own
+  // stock paths follows its ancestor link, so lookups test that on the few
+  // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or

@@ -3,6 +3,7 @@
 // minute, a bit test of each cron Command whose Trigger can start in that
 // minute; idle Commands cost nothing.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -55,6 +56,18 @@ void KalvaneApp::QueueCron(Command* CommandPntr, time_t DueAt) {
   if (CommandPntr->m_TriggerType != TRG_CRON) return;
   m_CronQueue.emplace(DueAt, CommandPntr);
   m_CronDueAt.emplace(CommandPntr, DueAt);
+}
+
+void KalvaneApp::QueueAllCronDue(std::vector<Command*> CronCommands) {
+  m_CronQueue.clear();
+  m_CronDueAt.clear();
+  m_CronDueAt.reserve(CronCommands.size());
+  // Among entries of one instant, the queue's order is that of the pointers.
+  std::sort(CronCommands.begin(), CronCommands.end());
+  for (Command* CronPntr : CronCommands) {
+    m_CronQueue.emplace_hint(m_CronQueue.end(), 0, CronPntr);
+    m_CronDueAt.emplace(CronPntr, 0);
+  }
 }
 
 void KalvaneApp::UnqueueCron(Command* CommandPntr) {

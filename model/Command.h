@@ -101,10 +101,8 @@ class Command : public BaseChangeScriptable {
   // Defined in model/CommandRelations.cpp.
   void ParseTriggerString();
   void AncestryReset();
-  // The registered Command this one's Trigger names, or null; it only
-  // reads the registry, so several threads may ask at once. Then the link
-  // to it, in its children after those linked before.
-  Command* FindTriggerParent() const;
+  // The link to the registered Command this one's Trigger names, in its
+  // children after those linked before.
   void AncestryUpdateParent(Command* TriggerParentPntr);
   // The first Command up the parent links that is not a subsidiary,
   // within MaximumDepth steps; null when there is none.
@@ -113,6 +111,10 @@ class Command : public BaseChangeScriptable {
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();
   void SetStateRecursive(CommandStateEnum NewState);
+  // The state and the parent-finished flag that SetStateRecursive sets on
+  // this Command alone, without the serial and the poll it adds; whether
+  // the state changed. It touches nothing outside this Command.
+  bool TakeState(CommandStateEnum NewState);
   void ParentCommandFinished();
   void UseParentNameAsTrigger();
 

@@ -26,11 +26,6 @@ void Command::AncestryReset() {
   m_CommandChildren.clear();
 }
 
-Command* Command::FindTriggerParent() const {
-  if (m_TriggerType != TRG_NAMED_COMMAND || g_App == nullptr) return nullptr;
-  return g_App->InternalFindCommand(m_Trigger.c_str());
-}
-
 void Command::AncestryUpdateParent(Command* TriggerParentPntr) {
   m_CommandParent = TriggerParentPntr;
   if (m_CommandParent != nullptr) m_CommandParent->m_CommandChildren.push_back(this);
@@ -108,13 +103,18 @@ void Command::InternalRemoveChildren() {
   }
 }
 
+bool Command::TakeState(CommandStateEnum NewState) {
+  m_TriggerNamedCommandHasFinished = false;
+  if (m_CommandState == NewState) return false;
+  m_CommandState = NewState;
+  return true;
+}
+
 void Command::SetStateRecursive(CommandStateEnum NewState) {
-  if (m_CommandState != NewState) {
-    m_CommandState = NewState;
+  if (TakeState(NewState)) {
     ChangeHappened(false);
     if (g_App != nullptr) g_App->WantsPoll(this);
   }
-  m_TriggerNamedCommandHasFinished = false;
   for (Command* ChildPntr : m_CommandChildren)
     if (ChildPntr->IsSubsidiary()) ChildPntr->SetStateRecursive(NewState);
 }

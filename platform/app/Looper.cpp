@@ -237,10 +237,19 @@ BMessage* BLooper::DetachCurrentMessage() {
 
 // --- handlers --------------------------------------------------------------
 
-void BLooper::AddHandler(BHandler* handler) {
-  if (handler == nullptr) return;
+void BLooper::AddHandler(BHandler* handler) { AddHandlers(&handler, 1); }
+
+void BLooper::AddHandlers(BHandler* const* handlers, size_t count) {
+  // The handlers of a long list are asked for a few places ahead, since
+  // each is in memory of its own.
+  constexpr size_t kFetchAhead = 16;
   Lock();
-  if (handler->Looper() == nullptr) {
+  if (m_Handlers.size() + count > m_Handlers.capacity())
+    m_Handlers.reserve(std::max(m_Handlers.size() + count, 2 * m_Handlers.capacity()));
+  for (size_t index = 0; index < count; index++) {
+    if (index + kFetchAhead < count) __builtin_prefetch(handlers[index + kFetchAhead], 1);
+    BHandler* handler = handlers[index];
+    if (handler == nullptr || handler->Looper() != nullptr) continue;
     handler->SetLooper(this);
     handler->m_IndexInLooper = m_Handlers.size();
     m_Handlers.push_back(handler);

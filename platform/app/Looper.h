@@ -38,6 +38,8 @@ class BLooper : public BHandler {
 
   // The looper is its own first handler (index 0).
   void AddHandler(BHandler* handler);
+  // The same for many handlers at once, in their order, under one lock.
+  void AddHandlers(BHandler* const* handlers, size_t count);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
   BHandler* HandlerAt(int32 index) const;

@@ -45,6 +45,29 @@ TEST_F(AncestryTest, ChildrenAreInNameOrderAndSubsidiariesFindTheirAncestor) {
   EXPECT_EQ(nullptr, Zed->m_CommandAncestor);
 }
 
+TEST_F(AncestryTest, EachTriggerFindsTheCommandItNamesWhereverItStands) {
+  // Triggers a search from the Command itself could miss by one: the
+  // Commands at steps of one to sixteen either way and its own name, in
+  // another letter case now and then; and names that no Command has,
+  // before, between and after them.
+  const int kSteps[] = {1, 2, 3, 4, 5, 8, 16, -1, -2, -3, -4, -5, -8, -16, 0};
+  const char* const kNobody[] = {"A", "N1", "N1000", "N12", "N1205", "Z"};
+  auto NameOf = [](int Index) { return "N" + std::to_string(100 + Index); };
+  const int Count = 60;
+  std::vector<Command*> Commands;
+  for (int Index = 0; Index < Count; Index++) {
+    std::string Trigger = NameOf((Index + kSteps[Index % std::size(kSteps)] + Count) % Count);
+    if (Index % 7 == 3) Trigger[0] = 'n';
+    if (Index % 11 == 5) Trigger = kNobody[Index % std::size(kNobody)];
+    Commands.push_back(MakeCommand(NameOf(Index).c_str(), Trigger.c_str()));
+  }
+  EXPECT_EQ("", Load(Commands));
+  for (Command* C : Commands) {
+    SCOPED_TRACE(std::string(C->Name()) + " <- " + C->m_Trigger);
+    EXPECT_EQ(C->m_CommandParent, Find(C->m_Trigger.c_str()));
+  }
+}
+
 TEST_F(AncestryTest, NonSubsidiaryCyclesAreKept) {
   Command* A = MakeCommand("A", "B");
   Command* B = MakeCommand("B", "A");

@@ -113,6 +113,23 @@ class SettingsLoad : public SettingsSandbox {
     return Outcome(*m_App, FirstSerial, FirstToken);
   }
 
+  // The reference: each archive rebuilt and registered in turn.
+  void LoadOneByOne(const std::vector<std::string_view>& Views) {
+    for (std::string_view Bytes : Views) {
+      BMessage Archive;
+      ASSERT_EQ(Archive.Unflatten(Bytes.data(), Bytes.size()), B_OK);
+      BArchivable* ObjectPntr = instantiate_object(&Archive);
+      Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
+      if (CommandPntr == nullptr) {
+        delete ObjectPntr;
+        continue;
+      }
+      ASSERT_TRUE(m_App->InternalAddCommandGuts(CommandPntr, nullptr, 0));
+      CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
+    }
+    m_App->ChangeHappened(false);
+  }
+
   // The settings file holding the archives, as a save writes it.
   std::string SettingsBytes(const std::vector<BMessage>& Archives) {
     BMessage Settings(kSettingsWhatCode);
@@ -129,19 +146,7 @@ TEST_F(SettingsLoad, ManyArchivesRebuiltSideBySideEndAsOneByOne) {
     const std::vector<BMessage> Archives = VariedArchives(Count);
     std::vector<std::string> OneByOne =
         LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
-          for (std::string_view Bytes : Views) {
-            BMessage Archive;
-            ASSERT_EQ(Archive.Unflatten(Bytes.data(), Bytes.size()), B_OK);
-            BArchivable* ObjectPntr = instantiate_object(&Archive);
-            Command* CommandPntr = dynamic_cast<Command*>(ObjectPntr);
-            if (CommandPntr == nullptr) {
-              delete ObjectPntr;
-              continue;
-            }
-            ASSERT_TRUE(m_App->InternalAddCommandGuts(CommandPntr, nullptr, 0));
-            CommandPntr->SetStateRecursive(CS_READY_TO_RUN);
-          }
-          m_App->ChangeHappened(false);
+          LoadOneByOne(Views);
         });
     std::vector<std::string> Loaded =
         LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
@@ -150,6 +155,90 @@ TEST_F(SettingsLoad, ManyArchivesRebuiltSideBySideEndAsOneByOne) {
     EXPECT_GT(OneByOne.size(), size_t(Count) / 2);
     EXPECT_EQ(Loaded, OneByOne);
   }
+}
+
+// Archives as a save writes them: lone Commands in name order, with names
+// whose letter case puts them out of byte order, names of one file name
+// ("c$", "c-" and "c/" all give "c-"), Fields, cron Triggers and Triggers
+// naming Commands on either side, and now and then an entry of another
+// class between them.
+std::vector<BMessage> ArchivesInNameOrder(int Count) {
+  const char* const kPrefixes[] = {"alpha ", "Beta ", "c$", "c-", "c/", "Delta "};
+  std::vector<std::string> Names;
+  for (int Index = 0; Index < Count; Index++)
+    Names.push_back(kPrefixes[Index % 6] + std::to_string(10000 + Index / 6));
+  std::sort(Names.begin(), Names.end(), LessThanCharStringStruct());
+  std::vector<BMessage> Archives;
+  for (int Index = 0; Index < Count; Index++) {
+    const std::string& Trigger = Index % 4 == 0   ? "* * * * *"
+                                 : Index % 4 == 1 ? Names[(Index * 7) % Count]
+                                                  : "";
+    Archives.push_back(
+        ArchiveOf(*std::unique_ptr<Command>(NewCommand(Names[Index], Trigger.c_str(), Index % 3))));
+    if (Index % 50 == 7) Archives.push_back(BMessage(B_ARCHIVED_OBJECT));
+  }
+  return Archives;
+}
+
+// What the registry's indexes answer after a load: each Command's links,
+// the holder of its file name, and the links once the Commands that the
+// most Triggers name are gone (found through the Trigger index).
+std::vector<std::string> Indexes(KalvaneApp& App) {
+  std::vector<std::string> Lines;
+  auto AddLinks = [&] {
+    for (auto& [Name, CommandPntr] : App.m_CommandMap) {
+      std::string Line = std::string(Name) + " <-";
+      if (CommandPntr->m_CommandParent != nullptr) Line += CommandPntr->m_CommandParent->Name();
+      Line += " :";
+      for (const Command* Child : CommandPntr->m_CommandChildren)
+        Line += " " + std::string(Child->Name());
+      const Command* Holder = App.FindCommandSharingPaths(Name, nullptr);
+      Lines.push_back(Line + " file " + (Holder != nullptr ? Holder->Name() : "-"));
+    }
+  };
+  AddLinks();
+  std::vector<Command*> Named;
+  for (auto& [Name, CommandPntr] : App.m_CommandMap)
+    if (!CommandPntr->m_CommandChildren.empty()) Named.push_back(CommandPntr);
+  for (Command* CommandPntr : Named) {
+    App.InternalRemoveCommand(CommandPntr);
+    delete CommandPntr;
+  }
+  AddLinks();
+  return Lines;
+}
+
+TEST_F(SettingsLoad, ArchivesInNameOrderRegisteredTogetherEndAsOneByOne) {
+  // Enough Commands for slices on several threads, and few enough for one.
+  for (int Count : {12000, 40}) {
+    SCOPED_TRACE(Count);
+    const std::vector<BMessage> Archives = ArchivesInNameOrder(Count);
+    std::vector<std::string> OneByOne =
+        LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
+          LoadOneByOne(Views);
+        });
+    std::vector<std::string> OneByOneIndexes = Indexes(*m_App);
+    std::vector<std::string> Loaded =
+        LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
+          LoadCommandList(m_App.get(), Views);
+        });
+    EXPECT_EQ(Loaded, OneByOne);
+    EXPECT_EQ(Indexes(*m_App), OneByOneIndexes);
+    EXPECT_GT(OneByOne.size(), size_t(Count));
+  }
+  // Entries of other classes alone: no Command, and no serial but the
+  // application's.
+  Field Stray("Stray");
+  BMessage StrayArchive(B_ARCHIVED_OBJECT);
+  Stray.Archive(&StrayArchive, true);
+  const std::vector<BMessage> NoCommand = {StrayArchive, BMessage(B_ARCHIVED_OBJECT)};
+  EXPECT_EQ(LoadWith(NoCommand,
+                     [&](const std::vector<std::string_view>& Views) {
+                       LoadCommandList(m_App.get(), Views);
+                     }),
+            LoadWith(NoCommand, [&](const std::vector<std::string_view>& Views) {
+              LoadOneByOne(Views);
+            }));
 }
 
 // The status of a load of the bytes as reading the whole message gives it.
