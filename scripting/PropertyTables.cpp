@@ -8,10 +8,23 @@ const char* const g_PropertyNames[PN_MAX] = {
     "Subsidiary", "Template",      "Trigger",     "UserData", "UserTempDir", "Value", "Changes",
     "History",    "NextStarts",    "Output",      "Status"};
 
+namespace {
+
+char AsciiLower(char Letter) { return Letter >= 'A' && Letter <= 'Z' ? char(Letter + 32) : Letter; }
+
+// Names that differ in their first letter are told apart without a call;
+// every request names a property, most of them two or three times. The
+// names are ASCII.
+bool SameNameIgnoringCase(const char* Name, const char* Other) {
+  return AsciiLower(Name[0]) == AsciiLower(Other[0]) && strcasecmp(Name, Other) == 0;
+}
+
+}  // namespace
+
 PropertyNumbersEnum PropertyNumberOf(const char* PropertyNamePntr) {
   if (PropertyNamePntr == nullptr) return PN_MAX;
   for (int Number = 0; Number < PN_MAX; Number++)
-    if (strcasecmp(PropertyNamePntr, g_PropertyNames[Number]) == 0)
+    if (SameNameIgnoringCase(PropertyNamePntr, g_PropertyNames[Number]))
       return static_cast<PropertyNumbersEnum>(Number);
   return PN_MAX;
 }
@@ -20,7 +33,7 @@ bool IsItOurScriptingCommand(const property_info* InfoPntr, const char* Property
                              uint32 SpecificationKind) {
   if (InfoPntr == nullptr || PropertyName == nullptr) return false;
   for (const property_info* RowPntr = InfoPntr; RowPntr->name != nullptr; RowPntr++) {
-    if (strcasecmp(RowPntr->name, PropertyName) != 0) continue;
+    if (!SameNameIgnoringCase(RowPntr->name, PropertyName)) continue;
     for (uint32 Kind : RowPntr->specifiers) {
       if (Kind == 0) break;  // the end of the row's list
       if (Kind == SpecificationKind) return true;

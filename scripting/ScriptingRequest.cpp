@@ -44,14 +44,15 @@ bool ReadInnermostSpecifier(BMessage* MessagePntr, const char* DirectProperty,
 // The generic failure's text: the what code's four characters from the
 // most significant byte, the specifier kind and the property, then the
 // object.
-void WriteUnsupportedOperation(ScriptingRequest& Request, const std::string& ObjectDescription) {
+void WriteUnsupportedOperation(ScriptingRequest& Request, std::string_view ObjectDescription) {
   uint32 What = Request.What;
   snprintf(Request.ErrorText, Request.ErrorTextSize,
            "Scripting operation code %c%c%c%c (get, set, count, etc) or access type %d "
            "(direct=1, index=2, reverse index=3, range=4, reverse range=5, name=6, ID=7) is "
-           "unsupported for property \"%s\" %s",
+           "unsupported for property \"%s\" %.*s",
            char(What >> 24), char(What >> 16), char(What >> 8), char(What),
-           int(Request.SpecificationKind), Request.PropertyNamePntr, ObjectDescription.c_str());
+           int(Request.SpecificationKind), Request.PropertyNamePntr, int(ObjectDescription.size()),
+           ObjectDescription.data());
 }
 
 // The one reply, sent with the application as the handler for any answer.
@@ -92,7 +93,7 @@ bool ScriptingRequest::ReadDataString(const char* PropertyName, const char** Tex
 }
 
 bool AnswerScriptingRequest(BMessage* MessagePntr, const property_info* Table,
-                            const char* DirectProperty, const std::string& ObjectDescription,
+                            const char* DirectProperty, std::string_view ObjectDescription,
                             const std::function<void(ScriptingRequest&)>& Dispatch) {
   // 1. The request must name a row of the object's own table.
   BMessage SpecifierMessage;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/Message.h"
 #include "app/PropertyInfo.h"
@@ -48,7 +49,7 @@ struct ScriptingRequest {
 // destroy the object. False, having done nothing, when the request is not
 // ours: the caller passes it on to its parent class.
 bool AnswerScriptingRequest(BMessage* MessagePntr, const property_info* Table,
-                            const char* DirectProperty, const std::string& ObjectDescription,
+                            const char* DirectProperty, std::string_view ObjectDescription,
                             const std::function<void(ScriptingRequest&)>& Dispatch);
 
 // Answers MessagePntr with a B_MESSAGE_NOT_UNDERSTOOD reply holding

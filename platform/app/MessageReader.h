@@ -70,6 +70,11 @@ class BMessageReader {
   // The field being read.
   type_code m_FieldType = 0;
   bool m_FieldFixedSize = false;
-  // Every field name so far, pointing into the bytes.
-  std::vector<std::string_view> m_Names;
+  // Every field name so far, pointing into the bytes: the first few in
+  // place, so that a small message is checked without an allocation, the
+  // rest in m_MoreNames.
+  static constexpr size_t kFewNames = 16;
+  std::string_view m_FewNames[kFewNames];
+  std::vector<std::string_view> m_MoreNames;
+  size_t m_NameCount = 0;
 };

@@ -176,7 +176,8 @@ status_t BMessageReader::ReadHaiku(BMessage* message) {
     message->m_IsReply = (flags & kMessageFlagIsReply) != 0;
     message->m_Fields.reserve(fieldCount);
   }
-  m_Names.reserve(fieldCount);
+  if (fieldCount > kFewNames)
+    m_MoreNames.reserve(fieldCount);
 
   for (size_t i = 0; i < fieldCount; i++) {
     status_t status = ReadHaikuField(message, i, fieldCount, dataSize);
@@ -219,18 +220,18 @@ bool BMessageReader::FieldsOverlap(uint32 fieldCount) const {
 // A name may appear once: a second field of that name could never be
 // found.
 bool BMessageReader::NamesRepeat() {
-  constexpr size_t kFewNames = 16;
-  if (m_Names.size() <= kFewNames) {
-    for (size_t i = 1; i < m_Names.size(); i++) {
+  if (m_NameCount <= kFewNames) {
+    for (size_t i = 1; i < m_NameCount; i++) {
       for (size_t k = 0; k < i; k++) {
-        if (m_Names[i] == m_Names[k])
+        if (m_FewNames[i] == m_FewNames[k])
           return true;
       }
     }
     return false;
   }
-  std::sort(m_Names.begin(), m_Names.end());
-  return std::adjacent_find(m_Names.begin(), m_Names.end()) != m_Names.end();
+  m_MoreNames.insert(m_MoreNames.end(), m_FewNames, m_FewNames + kFewNames);
+  std::sort(m_MoreNames.begin(), m_MoreNames.end());
+  return std::adjacent_find(m_MoreNames.begin(), m_MoreNames.end()) != m_MoreNames.end();
 }
 
 status_t BMessageReader::ReadHaikuField(BMessage* message, size_t index, uint32 fieldCount,
@@ -320,7 +321,11 @@ void BMessageReader::AddRun(BMessage* message, size_t from, size_t to) {
 
 status_t BMessageReader::StartField(BMessage* message, std::string_view name, type_code type,
                                     bool fixedSize) {
-  m_Names.emplace_back(name.data(), name.size());
+  if (m_NameCount < kFewNames)
+    m_FewNames[m_NameCount] = name;
+  else
+    m_MoreNames.push_back(name);
+  m_NameCount++;
   m_FieldType = type;
   m_FieldFixedSize = fixedSize;
   if (message == nullptr)
