@@ -160,8 +160,8 @@ typename MapType::mapped_type ResolveSubObject(BMessage* MessagePntr, const MapT
 
 bool IsSubObjectSpecifier(const char* PropertyNamePntr, PropertyNumbersEnum SubObjectProperty,
                           int32 SpecificationKind) {
-  return PropertyNumberOf(PropertyNamePntr) == SubObjectProperty &&
-         (SpecificationKind == B_NAME_SPECIFIER || SpecificationKind == B_INDEX_SPECIFIER);
+  return (SpecificationKind == B_NAME_SPECIFIER || SpecificationKind == B_INDEX_SPECIFIER) &&
+         PropertyNumberOf(PropertyNamePntr) == SubObjectProperty;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The application's properties and its resolution of Command specifiers:
 // requests and the replies they get.
 
+#include <algorithm>
+#include <string>
+
 #include "ScriptingTestSupport.h"
+#include "app/MessageFormat.h"
 
 namespace {
 
@@ -85,6 +89,35 @@ TEST_F(AppScripting, ReportsItsSerialAndCommandCount) {
   BMessage Serial = Send(Request(B_GET_PROPERTY, {{"Serial"}}));
   EXPECT_EQ(Serial.GetInt32("result", -1), m_App->m_ChangeSerial);
   EXPECT_EQ(Send(Request(B_COUNT_PROPERTIES, {{"Command"}})).GetInt32("result", -1), 2);
+}
+
+// A client may write a specifier's fields in another layout than this
+// platform does (here the field headers in the other order than their
+// data); the request means the same and gets the same answer.
+TEST_F(AppScripting, ASpecifierInAnyLayoutIsAnsweredAlike) {
+  m_App->ChangeHappened(false);
+  BMessage Specifier(B_DIRECT_SPECIFIER);
+  Specifier.AddInt32("extra", 7);
+  Specifier.AddString("property", "Serial");
+  std::string SpecifierBytes;
+  ASSERT_EQ(Specifier.Flatten(&SpecifierBytes), B_OK);
+  for (bool HeadersSwapped : {false, true}) {
+    BMessage Written(B_GET_PROPERTY);
+    Written.AddSpecifier(&Specifier);
+    std::string Bytes;
+    ASSERT_EQ(Written.Flatten(&Bytes), B_OK);
+    size_t Inner = Bytes.find(SpecifierBytes);
+    ASSERT_NE(Inner, std::string::npos);
+    if (HeadersSwapped) {
+      char* FirstHeader = Bytes.data() + Inner + kHeaderSize;
+      std::swap_ranges(FirstHeader, FirstHeader + kFieldHeaderSize, FirstHeader + kFieldHeaderSize);
+    }
+    BMessage Received;
+    ASSERT_EQ(Received.Unflatten(Bytes.data(), Bytes.size()), B_OK) << HeadersSwapped;
+    BMessage Reply = Send(Received);
+    EXPECT_EQ(Reply.what, uint32(B_REPLY)) << HeadersSwapped;
+    EXPECT_EQ(Reply.GetInt32("result", -1), m_App->m_ChangeSerial) << HeadersSwapped;
+  }
 }
 
 TEST_F(AppScripting, PropertiesItDoesNotListGoToThePlatform) {
