@@ -241,11 +241,11 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   };
   if (Slices == 1) {
     IndexFileNames();
-    AddHandlers(Handlers.data(), Handlers.size());
+    AddPlacedHandlers(Handlers.data(), Handlers.size());
     return;
   }
   std::thread FileNaming(IndexFileNames);
-  AddHandlers(Handlers.data(), Handlers.size());
+  AddPlacedHandlers(Handlers.data(), Handlers.size());
   FileNaming.join();
 }
 

@@ -83,7 +83,8 @@ class KalvaneApp : public BApplication {
   // empty registry while the relations are deferred: what Register would
   // do for each, in bulk, on several threads. Each Command is first handed
   // to Prepare, by its index, on the thread that registers it; then the
-  // looper takes the Handlers (which Prepare may fill) in their order.
+  // looper takes the Handlers (which Prepare fills and places) in their
+  // order.
   void RegisterInOrder(const std::vector<Command*>& Commands,
                        const std::function<void(size_t)>& Prepare,
                        const std::vector<BHandler*>& Handlers);
