@@ -272,6 +272,7 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
                                           ? FirstSerial
                                           : Plus(FirstSerial, Placed.Place - Entry.Made);
       Handlers[Place.HandlersBefore + Member] = Placed.Object;
+      AppPntr->PlaceHandler(Placed.Object, Place.HandlersBefore + Member);
     }
     // Its notes go here, side by side, not with the rest in the loop thread.
     std::vector<PlacedObject>().swap(Entry.Family);

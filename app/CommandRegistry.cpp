@@ -85,6 +85,7 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
 
 Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
                                             const Command* ExceptPntr) const {
+  FileNamesIndexed();
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(NamePntr));
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
@@ -171,6 +172,7 @@ void KalvaneApp::InternalRemoveCommandGuts(Command* CommandPntr) {
 }
 
 void KalvaneApp::DeleteAllCommands() {
+  FileNamesIndexed();
   // Links go first, so that no Command deletes its subsidiary children,
   // which are registry entries of their own.
   for (auto& [Name, CommandPntr] : m_CommandMap) {
@@ -194,6 +196,7 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   // A load registers in name order, so the index takes the newcomer at
   // the end at once. The poll set it leaves to the first pulse after the
   // recomputation, which polls every Command.
+  FileNamesIndexed();
   m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
                                     SanitisedCommandName(CommandPntr->Name()), CommandPntr);
   if (m_RelationsDeferred) return nullptr;
@@ -231,22 +234,24 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   for (CommandMap& SliceMap : SliceMaps) m_CommandMap.join(SliceMap);
   m_CommandMapVersion++;
 
-  // 3. The file-name index as Register fills it, Commands of one file
-  // name in name order, made (for many) on a thread of its own while the
-  // looper takes the handlers.
-  auto IndexFileNames = [&] {
+  // 3. The looper takes the handlers. The file-name index is filled as
+  // Register fills it, Commands of one file name in name order; for many,
+  // on a thread of its own, beside the rest of the load.
+  AddPlacedHandlers(Handlers.data(), Handlers.size());
+  FileNamesIndexed();
+  auto IndexFileNames = [this, FileNames = std::move(FileNames)]() mutable {
     for (auto& [FileName, CommandPntr] : FileNames)
       m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
                                         CommandPntr);
   };
-  if (Slices == 1) {
+  if (Slices == 1)
     IndexFileNames();
-    AddHandlers(Handlers.data(), Handlers.size());
-    return;
-  }
-  std::thread FileNaming(IndexFileNames);
-  AddHandlers(Handlers.data(), Handlers.size());
-  FileNaming.join();
+  else
+    m_FileNaming = std::thread(std::move(IndexFileNames));
+}
+
+void KalvaneApp::FileNamesIndexed() const {
+  if (m_FileNaming.joinable()) m_FileNaming.join();
 }
 
 void KalvaneApp::DeferRelations() {
@@ -257,6 +262,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
   m_CommandMapVersion++;
+  FileNamesIndexed();
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second == CommandPntr) {

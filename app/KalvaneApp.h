@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,13 +84,17 @@ class KalvaneApp : public BApplication {
   // empty registry while the relations are deferred: what Register would
   // do for each, in bulk, on several threads. Each Command is first handed
   // to Prepare, by its index, on the thread that registers it; then the
-  // looper takes the Handlers (which Prepare may fill) in their order.
+  // looper takes the Handlers (which Prepare fills and places) in their
+  // order.
   void RegisterInOrder(const std::vector<Command*>& Commands,
                        const std::function<void(size_t)>& Prepare,
                        const std::vector<BHandler*>& Handlers);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();
+  // Waits until the file-name index that a bulk registration fills is
+  // whole.
+  void FileNamesIndexed() const;
   // A fresh application serial; SettingsAffected also marks a save.
   void ChangeHappened(bool SettingsAffected);
   // Recomputes every parent, child and ancestor link from the Triggers.
@@ -314,6 +319,9 @@ class KalvaneApp : public BApplication {
   // stock paths follows its ancestor link, so lookups test that on the few
   // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
+  // A bulk registration fills the index on this thread while the load goes
+  // on; whatever uses the index waits for it first (FileNamesIndexed).
+  mutable std::thread m_FileNaming;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/KalvaneApp.h"
@@ -90,33 +91,39 @@ void KalvaneApp::UpdateWithNewerModels() {
   std::map<const BMessage*, std::string> ModelVersions;
   for (auto& [Name, ModelPntr] : m_ModelMap) ModelVersions[ModelPntr] = ModelArchiveVersion(ModelPntr);
 
-  // 2. Side by side, the Model each Command is to be upgraded from, if any:
-  // finding only reads the Commands and the Models.
-  std::vector<Command*> Commands;
-  Commands.reserve(m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
-  std::vector<const BMessage*> NewerModels(Commands.size(), nullptr);
-  ForEachIndexOnThreads(Commands.size(), ThreadsFor(Commands.size(), kCommandsPerThread),
-                        [&](size_t Index) {
-                          NewerModels[Index] = NewerModelOf(Commands[Index], ModelVersions);
-                        });
+  // 2. Side by side, the Commands to be upgraded and the Model of each:
+  // each thread walks a slice of the registry, from its place in name
+  // order; finding only reads the Commands and the Models.
+  const size_t Count = m_CommandMap.size();
+  const unsigned Slices = ThreadsFor(Count, kCommandsPerThread);
+  std::vector<std::vector<std::pair<Command*, const BMessage*>>> SliceUpgrades(Slices);
+  auto FindUpgrades = [&](unsigned Slice) {
+    const size_t End = Count * (Slice + 1) / Slices;
+    auto Entry = m_CommandMap.find_by_order(Count * Slice / Slices);
+    for (size_t Index = Count * Slice / Slices; Index < End; Index++, ++Entry)
+      if (const BMessage* ModelPntr = NewerModelOf(Entry->second, ModelVersions))
+        SliceUpgrades[Slice].emplace_back(Entry->second, ModelPntr);
+  };
+  std::vector<std::thread> Helpers;
+  for (unsigned Slice = 1; Slice < Slices; Slice++) Helpers.emplace_back(FindUpgrades, Slice);
+  FindUpgrades(0);
+  for (std::thread& Helper : Helpers) Helper.join();
 
   // 3. Upgraded in name order.
-  for (size_t Index = 0; Index < Commands.size(); Index++) {
-    const BMessage* ModelPntr = NewerModels[Index];
-    if (ModelPntr == nullptr) continue;
-    Command* CommandPntr = Commands[Index];
-    const std::string& ModelVersion = ModelVersions[ModelPntr];
-    // Copies: the upgrade replaces the entry these strings live in.
-    std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
-    std::string CommandVersion = CommandPntr->UserDataGetString(kOriginalModelKey, "", 1);
-    printf("Upgrading Command \"%s\" using Model \"%s\".  Moved from version \"%s\" to \"%s\".\n",
-           CommandPntr->Name(), ModelName.c_str(), CommandVersion.c_str(), ModelVersion.c_str());
-    CommandPntr->UpgradeFromNewerModel(ModelPntr);
-    CommandPntr->UserDataDelete(kOriginalModelKey);
-    CommandPntr->UserDataAddString(kOriginalModelKey, ModelName.c_str());
-    CommandPntr->UserDataAddString(kOriginalModelKey, ModelVersion.c_str());
-    g_SettingsNeedSaving = true;
+  for (auto& Upgrades : SliceUpgrades) {
+    for (auto [CommandPntr, ModelPntr] : Upgrades) {
+      const std::string& ModelVersion = ModelVersions[ModelPntr];
+      // Copies: the upgrade replaces the entry these strings live in.
+      std::string ModelName = CommandPntr->UserDataGetString(kOriginalModelKey, "", 0);
+      std::string CommandVersion = CommandPntr->UserDataGetString(kOriginalModelKey, "", 1);
+      printf("Upgrading Command \"%s\" using Model \"%s\".  Moved from version \"%s\" to \"%s\".\n",
+             CommandPntr->Name(), ModelName.c_str(), CommandVersion.c_str(), ModelVersion.c_str());
+      CommandPntr->UpgradeFromNewerModel(ModelPntr);
+      CommandPntr->UserDataDelete(kOriginalModelKey);
+      CommandPntr->UserDataAddString(kOriginalModelKey, ModelName.c_str());
+      CommandPntr->UserDataAddString(kOriginalModelKey, ModelVersion.c_str());
+      g_SettingsNeedSaving = true;
+    }
   }
   fflush(stdout);
 }

@@ -159,8 +159,10 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
 
   // 5. Whatever was loaded, the relations follow from the Triggers. (The
   // file is read where it is mapped, so no large message lies between the
-  // Commands' memory to be given back.)
+  // Commands' memory to be given back.) The file-name index, filled
+  // beside, is whole before any Command can run.
   RecalculateAncestry();
+  FileNamesIndexed();
 
   // 6. No file at all is the first run, not an error.
   if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/CommandListLoad.h"
@@ -24,6 +25,19 @@
 
 namespace {
 
+// Unmapping a large file takes milliseconds of tearing down its pages,
+// which the loop thread need not wait for: nothing reads the mapping
+// once the load is over.
+constexpr size_t kUnmappedAside = 16 << 20;
+
+void Unmap(void* Mapping, size_t Size) {
+  if (Size < kUnmappedAside) {
+    munmap(Mapping, Size);
+    return;
+  }
+  std::thread([Mapping, Size] { munmap(Mapping, Size); }).detach();
+}
+
 // The settings message taken apart: the archived Commands as their bytes,
 // every other field in Rest. The archives lie in the file's mapping or,
 // when the file was read whole, in Rest's own "CommandList".
@@ -32,7 +46,7 @@ struct SettingsContent {
   SettingsContent(const SettingsContent&) = delete;
   SettingsContent& operator=(const SettingsContent&) = delete;
   ~SettingsContent() {
-    if (Mapping != MAP_FAILED) munmap(Mapping, MappingSize);
+    if (Mapping != MAP_FAILED) Unmap(Mapping, MappingSize);
   }
   BMessage Rest;
   std::vector<std::string_view> Archives;

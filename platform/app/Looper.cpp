@@ -257,6 +257,17 @@ void BLooper::AddHandlers(BHandler* const* handlers, size_t count) {
   Unlock();
 }
 
+void BLooper::PlaceHandler(BHandler* handler, size_t place) {
+  handler->SetLooper(this);
+  handler->m_IndexInLooper = m_Handlers.size() + place;
+}
+
+void BLooper::AddPlacedHandlers(BHandler* const* handlers, size_t count) {
+  Lock();
+  m_Handlers.insert(m_Handlers.end(), handlers, handlers + count);
+  Unlock();
+}
+
 bool BLooper::RemoveHandler(BHandler* handler) {
   if (handler == nullptr || handler == this) return false;
   Lock();

@@ -40,6 +40,13 @@ class BLooper : public BHandler {
   void AddHandler(BHandler* handler);
   // The same for many handlers at once, in their order, under one lock.
   void AddHandlers(BHandler* const* handlers, size_t count);
+  // The same in two steps, for many handlers of no looper spread over
+  // memory: each is first placed, by whichever thread has it at hand, as
+  // the place-th of those the looper is to take; then the looper takes the
+  // list of them, in that order. No handler may be added or removed
+  // between the two.
+  void PlaceHandler(BHandler* handler, size_t place);
+  void AddPlacedHandlers(BHandler* const* handlers, size_t count);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
   BHandler* HandlerAt(int32 index) const;

@@ -231,4 +231,23 @@ TEST_F(ModelUpgrade, ACommandFromAnOlderBuiltInModelIsUpgradedOnceAcrossRestarts
   EXPECT_STREQ(OriginalModel(m_App->InternalFindCommand("Wake Up"), 1), "Sat Feb 17 17:20:21 2018");
 }
 
+// A large registry is searched in slices side by side; the upgrades still
+// come in name order, each Command once, wherever its slice begins.
+TEST_F(ModelUpgrade, ALargeRegistryIsUpgradedInNameOrder) {
+  constexpr int kCommands = 30000;
+  std::string Expected;
+  for (int Index = 0; Index < kCommands; Index++) {
+    char Name[32];
+    snprintf(Name, sizeof Name, "C%05d", Index);
+    Command* CommandPntr = AddCommand(Name);
+    if (Index % 997 != 0 && Index != kCommands - 1) continue;
+    CommandPntr->UserDataAddString("Original Model", "Fetch");
+    CommandPntr->UserDataAddString("Original Model", "v1");
+    Expected += std::string("Upgrading Command \"") + Name +
+                "\" using Model \"Fetch\".  Moved from version \"v1\" to \"v2\".\n";
+  }
+  LoadOneModel(m_App.get(), ModelArchive("Fetch", nullptr, {{"Original Model", {"Fetch", "v2"}}}));
+  EXPECT_EQ(Upgrade(m_App.get()), Expected);
+}
+
 }  // namespace
