@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/CommandListLoad.h"
@@ -25,19 +24,6 @@
 
 namespace {
 
-// Unmapping a large file takes milliseconds of tearing down its pages,
-// which the loop thread need not wait for: nothing reads the mapping
-// once the load is over.
-constexpr size_t kUnmappedAside = 16 << 20;
-
-void Unmap(void* Mapping, size_t Size) {
-  if (Size < kUnmappedAside) {
-    munmap(Mapping, Size);
-    return;
-  }
-  std::thread([Mapping, Size] { munmap(Mapping, Size); }).detach();
-}
-
 // The settings message taken apart: the archived Commands as their bytes,
 // every other field in Rest. The archives lie in the file's mapping or,
 // when the file was read whole, in Rest's own "CommandList".
@@ -46,7 +32,7 @@ struct SettingsContent {
   SettingsContent(const SettingsContent&) = delete;
   SettingsContent& operator=(const SettingsContent&) = delete;
   ~SettingsContent() {
-    if (Mapping != MAP_FAILED) Unmap(Mapping, MappingSize);
+    if (Mapping != MAP_FAILED) munmap(Mapping, MappingSize);
   }
   BMessage Rest;
   std::vector<std::string_view> Archives;
