@@ -224,10 +224,7 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
       FileNames[Index] = {SanitisedCommandName(CommandPntr->Name()), CommandPntr};
     }
   };
-  std::vector<std::thread> Helpers;
-  for (unsigned Slice = 1; Slice < Slices; Slice++) Helpers.emplace_back(BuildSlice, Slice);
-  BuildSlice(0);
-  for (std::thread& Helper : Helpers) Helper.join();
+  ForEachSliceOnThreads(Slices, BuildSlice);
 
   // 2. The slices follow each other in name order, so each joins the
   // registry at its end without a comparison of names.

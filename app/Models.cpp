@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/KalvaneApp.h"
@@ -104,10 +103,7 @@ void KalvaneApp::UpdateWithNewerModels() {
       if (const BMessage* ModelPntr = NewerModelOf(Entry->second, ModelVersions))
         SliceUpgrades[Slice].emplace_back(Entry->second, ModelPntr);
   };
-  std::vector<std::thread> Helpers;
-  for (unsigned Slice = 1; Slice < Slices; Slice++) Helpers.emplace_back(FindUpgrades, Slice);
-  FindUpgrades(0);
-  for (std::thread& Helper : Helpers) Helper.join();
+  ForEachSliceOnThreads(Slices, FindUpgrades);
 
   // 3. Upgraded in name order.
   for (auto& Upgrades : SliceUpgrades) {

@@ -14,6 +14,17 @@ inline unsigned ThreadsFor(size_t Count, size_t PerThread) {
   return unsigned(std::min<size_t>(Wanted, std::max(1u, std::thread::hardware_concurrency())));
 }
 
+// Calls Work(Slice) once for every Slice below Slices (at least one), each
+// on a thread of its own, the calling thread taking slice 0. Returns when
+// every call has returned.
+template <typename WorkFunction>
+void ForEachSliceOnThreads(unsigned Slices, WorkFunction Work) {
+  std::vector<std::thread> Helpers;
+  for (unsigned Slice = 1; Slice < Slices; Slice++) Helpers.emplace_back(Work, Slice);
+  Work(0u);
+  for (std::thread& Helper : Helpers) Helper.join();
+}
+
 // Calls Work(Index) once for every Index below Count, on Threads threads
 // of which the calling thread is one; each takes the next block of
 // indexes until none is left. Returns when every call has returned.
@@ -21,12 +32,8 @@ template <typename WorkFunction>
 void ForEachIndexOnThreads(size_t Count, unsigned Threads, WorkFunction Work) {
   constexpr size_t kBlock = 64;
   std::atomic<size_t> Next{0};
-  auto TakeBlocks = [&] {
+  ForEachSliceOnThreads(Threads, [&](unsigned) {
     for (size_t First = Next.fetch_add(kBlock); First < Count; First = Next.fetch_add(kBlock))
       for (size_t Index = First; Index < std::min(Count, First + kBlock); Index++) Work(Index);
-  };
-  std::vector<std::thread> Helpers;
-  for (unsigned Helper = 1; Helper < Threads; Helper++) Helpers.emplace_back(TakeBlocks);
-  TakeBlocks();
-  for (std::thread& Helper : Helpers) Helper.join();
+  });
 }
