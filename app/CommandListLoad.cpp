@@ -55,7 +55,10 @@ struct PlacedObject {
   bool IsField;
 };
 
+}  // namespace
+
 struct RebuiltArchive {
+  bool Readable = true;  // false: nothing was made
   std::unique_ptr<BArchivable> Object;
   uint32 Made = 0;  // objects rebuilt, kept or destroyed since
   int32 FirstToken = INT32_MAX;
@@ -64,6 +67,8 @@ struct RebuiltArchive {
   std::vector<PlacedObject> Family;
   bool HasChildren = false;
 };
+
+namespace {
 
 // The members of the family and their Fields, each at its place: its
 // serial, while the rebuilding thread counts the archive's serials.
@@ -80,16 +85,28 @@ std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& No
   return Family;
 }
 
+// Whether the archive reads as it does inside the whole message.
+bool Readable(std::string_view Bytes) {
+  return ReadsThroughWhereItLies(Bytes, 1) ||
+         BMessageReader(Bytes.data(), Bytes.size(), 1).Read(nullptr) == B_OK;
+}
+
+// The archive rebuilt, or judged unreadable. A rebuild from the bytes that
+// is sure has read them through; any other goes the message way once the
+// bytes are judged.
 RebuiltArchive Rebuild(std::string_view Bytes) {
   RebuiltArchive Rebuilt;
   RebuildNotes Notes;
   {
     NotingRebuilds Noting(&Notes);
     BMessage Archive;
-    if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object) &&
-        BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
-                                 BMessageReader::kNestedAlreadyRead) == B_OK)
-      Rebuilt.Object.reset(instantiate_object(&Archive));
+    if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object)) {
+      Rebuilt.Readable = Readable(Bytes);
+      if (Rebuilt.Readable &&
+          BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
+                                   BMessageReader::kNestedAlreadyRead) == B_OK)
+        Rebuilt.Object.reset(instantiate_object(&Archive));
+    }
   }
   Rebuilt.Made = Notes.Made;
   Rebuilt.FirstToken = Notes.FirstToken;
@@ -285,39 +302,62 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
 }  // namespace
 
 bool ArchivesReadable(const std::vector<std::string_view>& Archives) {
-  std::atomic<bool> Readable{true};
+  std::atomic<bool> AllReadable{true};
   LargeArenas Arenas;
   ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
                         [&](size_t Index) {
-                          const std::string_view Bytes = Archives[Index];
-                          if (!ReadsThroughWhereItLies(Bytes, 1) &&
-                              BMessageReader(Bytes.data(), Bytes.size(), 1).Read(nullptr) != B_OK)
-                            Readable = false;
+                          if (!Readable(Archives[Index])) AllReadable = false;
                         });
-  return Readable;
+  return AllReadable;
 }
 
-void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives) {
-  // 1. Every archive rebuilt; no other thread builds handlers meanwhile.
-  std::vector<RebuiltArchive> Rebuilt(Archives.size());
+RebuiltCommandList::RebuiltCommandList() = default;
+
+RebuiltCommandList::~RebuiltCommandList() { FreeOnThreads(&m_Archives); }
+
+bool RebuiltCommandList::Rebuild(const std::vector<std::string_view>& Archives) {
+  // 1. Every archive rebuilt while all read; no other thread builds
+  // handlers meanwhile.
+  m_Archives.resize(Archives.size());
+  std::atomic<bool> AllReadable{true};
   {
     LargeArenas Arenas;
     ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
-                          [&](size_t Index) { Rebuilt[Index] = Rebuild(Archives[Index]); });
+                          [&](size_t Index) {
+                            if (!AllReadable) return;
+                            m_Archives[Index] = ::Rebuild(Archives[Index]);
+                            if (!m_Archives[Index].Readable) AllReadable = false;
+                          });
   }
-  uint32 Total = 0;
-  int32 FirstToken = INT32_MAX;
-  for (const RebuiltArchive& Entry : Rebuilt) {
-    Total += Entry.Made;
-    FirstToken = std::min(FirstToken, Entry.FirstToken);
+  m_Total = 0;
+  m_FirstToken = INT32_MAX;
+  for (const RebuiltArchive& Entry : m_Archives) {
+    m_Total += Entry.Made;
+    m_FirstToken = std::min(m_FirstToken, Entry.FirstToken);
   }
+  if (AllReadable) return true;
 
-  // 2. Registered in their order; objects of another class are dropped.
+  // 2. Or nothing is kept, and the serials and tokens taken are given
+  // back, as though no archive had been rebuilt.
+  FreeOnThreads(&m_Archives);
+  m_Archives.clear();
+  GiveBackSerialNumbers(m_Total);
+  LocalHandlerTokens::GiveBack(int32(m_Total));
+  m_Total = 0;
+  return false;
+}
+
+void RebuiltCommandList::Register(KalvaneApp* AppPntr) {
+  std::vector<RebuiltArchive>& Rebuilt = m_Archives;
+  const uint32 Total = m_Total;
+  const int32 FirstToken = m_FirstToken;
+  // Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
   const BulkLoad Bulk = CheckForBulk(*AppPntr, Rebuilt);
   if (Bulk.Applies) {
     RegisterInBulk(AppPntr, Rebuilt, Bulk, Total, FirstToken);
     AppPntr->ChangeHappened(false);
+    Rebuilt.clear();
     return;
   }
   uint32 Before = 0;
@@ -333,4 +373,11 @@ void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& A
   }
   AppPntr->ChangeHappened(false);
   FreeOnThreads(&Rebuilt);
+  Rebuilt.clear();
+}
+
+void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives) {
+  RebuiltCommandList Rebuilt;
+  Rebuilt.Rebuild(Archives);
+  Rebuilt.Register(AppPntr);
 }

@@ -5,15 +5,41 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SupportDefs.h"
+
 class KalvaneApp;
+struct RebuiltArchive;
 
 // Whether every archive reads as it does inside the whole message.
 bool ArchivesReadable(const std::vector<std::string_view>& Archives);
 
-// Every Command of the archives, rebuilt and registered in their order and
-// ready to run; an entry that does not rebuild into a Command is dropped.
-// The archives are rebuilt on several threads when there are many, and the
-// outcome is a one-by-one load's, down to each object's serial and handler
-// token. The archives must have been read through (ArchivesReadable).
-// The relations are left to the RecalculateAncestry that must follow.
+// The Commands of the archives, rebuilt side by side (on several threads
+// when there are many) and then registered in their order, ready to run;
+// an entry that does not rebuild into a Command is dropped. The outcome is
+// a one-by-one load's, down to each object's serial and handler token.
+// What is rebuilt and not registered is destroyed with the list.
+class RebuiltCommandList {
+ public:
+  RebuiltCommandList();
+  ~RebuiltCommandList();
+  RebuiltCommandList(const RebuiltCommandList&) = delete;
+  RebuiltCommandList& operator=(const RebuiltCommandList&) = delete;
+
+  // Rebuilds every archive, judging each on the way; false when one does
+  // not read as it does inside the whole message (ArchivesReadable), with
+  // nothing kept and the serials and handler tokens taken given back. No
+  // other thread may make objects of the kind meanwhile.
+  bool Rebuild(const std::vector<std::string_view>& Archives);
+  // Registers what Rebuild made. The relations are left to the
+  // RecalculateAncestry that must follow.
+  void Register(KalvaneApp* AppPntr);
+
+ private:
+  std::vector<RebuiltArchive> m_Archives;
+  uint32 m_Total = 0;  // objects made, each with a serial and a token
+  int32 m_FirstToken = INT32_MAX;
+};
+
+// Rebuilds and registers the archives; none when one does not read
+// through (ArchivesReadable).
 void LoadCommandList(KalvaneApp* AppPntr, const std::vector<std::string_view>& Archives);

@@ -26,7 +26,8 @@ namespace {
 
 // The settings message taken apart: the archived Commands as their bytes,
 // every other field in Rest. The archives lie in the file's mapping or,
-// when the file was read whole, in Rest's own "CommandList".
+// when the file was read whole, in Rest's own "CommandList". A settings
+// file taken apart where it lies has its Commands rebuilt on the way.
 struct SettingsContent {
   SettingsContent() = default;
   SettingsContent(const SettingsContent&) = delete;
@@ -36,6 +37,8 @@ struct SettingsContent {
   }
   BMessage Rest;
   std::vector<std::string_view> Archives;
+  RebuiltCommandList Commands;
+  bool CommandsRebuilt = false;
   void* Mapping = MAP_FAILED;
   size_t MappingSize = 0;
 };
@@ -53,9 +56,10 @@ uint64 MessageSizeFromHeader(const char* Bytes, size_t Size) {
 }
 
 // Takes apart the message the mapping begins with, reading every field
-// but the archives into Rest; false when it must be read the usual way
-// (another form, or any doubt about the bytes), which judges them.
-bool TakeApartMapped(SettingsContent* ContentPntr) {
+// but the archives into Rest, and with RebuildCommands the archives of a
+// settings message into Commands; false when it must be read the usual
+// way (another form, or any doubt about the bytes), which judges them.
+bool TakeApartMapped(SettingsContent* ContentPntr, bool RebuildCommands) {
   const char* Bytes = static_cast<const char*>(ContentPntr->Mapping);
   const uint64 Size = MessageSizeFromHeader(Bytes, ContentPntr->MappingSize);
   uint32 What = 0;
@@ -80,7 +84,9 @@ bool TakeApartMapped(SettingsContent* ContentPntr) {
         return false;
     }
   }
-  return ArchivesReadable(ContentPntr->Archives);
+  if (!RebuildCommands || What != kSettingsWhatCode) return ArchivesReadable(ContentPntr->Archives);
+  ContentPntr->CommandsRebuilt = ContentPntr->Commands.Rebuild(ContentPntr->Archives);
+  return ContentPntr->CommandsRebuilt;
 }
 
 // Reads the whole message from the descriptor, the archives then lying in
@@ -104,7 +110,8 @@ status_t ReadWhole(int Fd, SettingsContent* ContentPntr) {
 // device in a Model folder would otherwise hold the load up or never end.
 // A plain file is mapped and taken apart where it lies; what does not
 // take apart so is read whole, the reading that judges damaged bytes.
-status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPntr) {
+status_t ReadSettingsContent(const std::string& Path, bool RebuildCommands,
+                             SettingsContent* ContentPntr) {
   int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Fd < 0) return StatusFromErrno(errno);
   struct stat Info;
@@ -121,7 +128,7 @@ status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPn
       ContentPntr->Mapping =
           mmap(nullptr, ContentPntr->MappingSize, PROT_READ, MAP_PRIVATE, Fd, 0);
     }
-    if (ContentPntr->Mapping == MAP_FAILED || !TakeApartMapped(ContentPntr))
+    if (ContentPntr->Mapping == MAP_FAILED || !TakeApartMapped(ContentPntr, RebuildCommands))
       Status = ReadWhole(Fd, ContentPntr);
   }
   close(Fd);
@@ -131,7 +138,7 @@ status_t ReadSettingsContent(const std::string& Path, SettingsContent* ContentPn
 status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool JustModels) {
   // 1. and 2. The whole message, which must be a settings message.
   SettingsContent Content;
-  status_t Status = ReadSettingsContent(Path, &Content);
+  status_t Status = ReadSettingsContent(Path, !JustModels, &Content);
   if (Status != B_OK) return Status;
   const BMessage& Settings = Content.Rest;
   if (Settings.what != kSettingsWhatCode) return B_MISMATCHED_VALUES;
@@ -146,8 +153,9 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
     int64 LogFileLimit = 0;
     if (Settings.FindInt64(kLogFileLimitFieldName, &LogFileLimit) == B_OK && LogFileLimit > 0)
       AppPntr->m_LogFileLimit = LogFileLimit;
-    // 4. The Commands.
-    LoadCommandList(AppPntr, Content.Archives);
+    // 4. The Commands, rebuilt already unless the file was read whole.
+    if (!Content.CommandsRebuilt) Content.Commands.Rebuild(Content.Archives);
+    Content.Commands.Register(AppPntr);
   }
 
   // 5. The Models; those of a Model file count as built in.

@@ -1,12 +1,14 @@
 // Rebuilds arbitrary bytes as an archive both ways: straight from the
 // bytes and through a message. Whenever the direct way is sure, both must
-// make the same objects, taking the same serials and tokens; when it is
-// not, it must have made and taken nothing.
+// make the same objects, taking the same serials and tokens, and the bytes
+// must read through as a message reader reads them; when it is not, it
+// must have made and taken nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "app/MessageFieldSpans.h"
 #include "app/MessageReader.h"
 #include "model/ArchiveBytesRebuild.h"
 #include "model/Command.h"
@@ -72,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                  BMessageReader::kNestedAlreadyRead) == B_OK)
       ObjectPntr->reset(instantiate_object(&Archive));
   });
-  if (Direct != ByMessage) abort();
+  if (Direct != ByMessage || !ReadsThroughWhereItLies(Bytes, 1)) abort();
   return 0;
 }

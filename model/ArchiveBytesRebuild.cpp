@@ -83,10 +83,26 @@ bool PlanList(const FlattenedFieldView& List, int Depth, std::vector<Plan>* Plan
   return Sure;
 }
 
-// Depth counts the Commands being rebuilt around this one.
+// The fields of messages that a plan of the class reads item by item.
+bool OnlyPlannedMessages(const FlattenedMessageView& View, ArchivedClass Class) {
+  switch (Class) {
+    case ArchivedClass::kNone:
+      return View.MessagesOnlyIn({});
+    case ArchivedClass::kField:
+      return View.MessagesOnlyIn({"UserData"});
+    case ArchivedClass::kCommand:
+      return View.MessagesOnlyIn({"UserData", "FieldList", "ChildList"});
+  }
+  return false;
+}
+
+// Depth counts the Commands being rebuilt around this one. A message
+// inside that the plan does not read leaves it unsure, so that a sure plan
+// has read every message of the bytes.
 bool PlanObject(std::string_view Bytes, int Depth, Plan* PlanPntr) {
   FlattenedMessageView View;
-  if (!View.Open(Bytes) || !View.InnerMessagesInOwnForm() || !ClassOf(View, &PlanPntr->Class))
+  if (!View.Open(Bytes) || !View.InnerMessagesInOwnForm() || !ClassOf(View, &PlanPntr->Class) ||
+      !OnlyPlannedMessages(View, PlanPntr->Class))
     return false;
   if (PlanPntr->Class == ArchivedClass::kNone) return true;
   PlanPntr->Name = StringOf(View.Find("_name"), "");

@@ -14,5 +14,8 @@
 // taking the handler token and serial it would take there. *ObjectPntr is
 // null for an archive that rebuilds into nothing. False, with nothing made, for bytes that only
 // that way is sure of: another form or byte order, a class other than a
-// Command or a Field, a UserData entry holding a message, a deep family.
+// Command or a Field, a UserData entry holding a message, a message in a
+// field the rebuild does not read, a deep family. True only when every
+// message in the bytes was read on the way, so that they read through as
+// a BMessageReader reads them (ReadsThroughWhereItLies).
 bool RebuildFromArchiveBytes(std::string_view Bytes, std::unique_ptr<BArchivable>* ObjectPntr);

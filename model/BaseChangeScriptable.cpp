@@ -22,6 +22,8 @@ int32 GetNextSerialNumber() {
 
 void SkipSerialNumbers(uint32 Count) { g_SerialCounter.fetch_add(Count); }
 
+void GiveBackSerialNumbers(uint32 Count) { g_SerialCounter.fetch_sub(Count); }
+
 BaseChangeScriptable::BaseChangeScriptable(const char* NewName)
     : BHandler(NewName != nullptr ? NewName : ""), m_ChangeSerial(GetNextSerialNumber()) {}
 

@@ -17,6 +17,9 @@ int32 GetNextSerialNumber();
 // Advances the counter by Count at once: by the serials a thread that
 // rebuilds objects counted of its own (NotingRebuilds).
 void SkipSerialNumbers(uint32 Count);
+// Moves it back by Count: the serials of objects destroyed unseen, when
+// nothing has taken a serial since.
+void GiveBackSerialNumbers(uint32 Count);
 
 class BaseChangeScriptable : public BHandler {
  public:

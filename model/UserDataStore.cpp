@@ -106,13 +106,14 @@ std::string EncodeEntry(const char* Key, const BMessage& Value) {
 // nothing.
 bool AppendFlattenedEntry(std::string_view Archived, std::string* BytesPntr) {
   FlattenedMessageView View;
-  if (!View.Open(Archived) || !View.InnerMessagesInOwnForm()) return false;
+  // An entry holding a message (as its value, above all, which copying
+  // would write anew) only that reading is sure of.
+  if (!View.Open(Archived) || !View.MessagesOnlyIn({})) return false;
   const FlattenedFieldView Key = View.Find("key");
   if (Key.Type() != B_STRING_TYPE || !Key.Exists() || Key.FirstItem()[0] == '\0') return true;
   const FlattenedFieldView Result = View.Find("result");
-  // A message item would be written anew when copied, and copying stops
-  // at the first empty item; no item copied is the NULL value.
-  if (Result.Type() == B_MESSAGE_TYPE) return false;
+  // Copying stops at the first empty item; no item copied is the NULL
+  // value.
   uint32 Count = 0;
   if (Result.Type() != B_ANY_TYPE)
     Result.ForEachItem([&](std::string_view Item) {

@@ -64,6 +64,8 @@ int32 LocalHandlerTokens::Finish() {
   return g_NextHandlerToken.fetch_add(m_Taken);
 }
 
+void LocalHandlerTokens::GiveBack(int32 Count) { g_NextHandlerToken.fetch_sub(Count); }
+
 BHandler::~BHandler() {
   if (m_Looper != nullptr) m_Looper->RemoveHandler(this);
 }

@@ -71,6 +71,9 @@ class LocalHandlerTokens {
   LocalHandlerTokens& operator=(const LocalHandlerTokens&) = delete;
 
   int32 Finish();
+  // Gives back Count tokens to the shared count, taken by handlers that
+  // were destroyed unused, when nothing has taken a token since.
+  static void GiveBack(int32 Count);
 
  private:
   int32 m_Taken = 0;

@@ -191,6 +191,16 @@ FlattenedFieldView FlattenedMessageView::Find(std::string_view Name) const {
   return FlattenedFieldView();
 }
 
+bool FlattenedMessageView::MessagesOnlyIn(std::initializer_list<std::string_view> Names) const {
+  for (uint32 Index = 0; Index < m_FieldCount; Index++) {
+    const FlattenedFieldView Field = FieldAt(Index);
+    if (Field.Type() == B_MESSAGE_TYPE &&
+        std::find(Names.begin(), Names.end(), Field.Name()) == Names.end())
+      return false;
+  }
+  return true;
+}
+
 bool ReadsThroughWhereItLies(std::string_view Bytes, int Depth) {
   FlattenedMessageView View;
   if (Depth > kMaxNestingDepth || !View.Open(Bytes)) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,8 @@ class FlattenedMessageView {
   // BMessageReader reading the bytes as an item (kNestedAlreadyRead)
   // keeps unread; one in another form it reads, and may refuse.
   bool InnerMessagesInOwnForm() const { return m_InnerMessagesInOwnForm; }
+  // Whether every field of messages is named one of Names.
+  bool MessagesOnlyIn(std::initializer_list<std::string_view> Names) const;
 
  private:
   const char* m_Data = nullptr;

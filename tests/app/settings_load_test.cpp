@@ -278,12 +278,15 @@ TEST_F(SettingsLoad, DamagedFileIsJudgedAsReadingItWholeJudgesIt) {
     SCOPED_TRACE(Each.Name);
     WriteFile(SettingsPath(), Each.Bytes);
     const int32 Before = GetNextSerialNumber();
+    const int32 TokenBefore = BHandler().Token();
     const status_t Status = m_App->LoadSaveSettings(true);
     ASSERT_EQ(Status, Each.Expected);
     if (Status != B_OK) {
       EXPECT_TRUE(m_App->m_CommandMap.empty());
-      // Nothing was rebuilt: a failed load takes no serial.
+      // Whatever was rebuilt before the damage was met is given back: a
+      // failed load takes no serial and no handler token.
       EXPECT_EQ(GetNextSerialNumber() - Before, 1);
+      EXPECT_EQ(BHandler().Token() - TokenBefore, 1);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageFieldSpans.h"
 #include "app/MessageReader.h"
 #include "app/settings_foreign_format.h"
 #include "model/ArchiveBytesRebuild.h"
@@ -269,6 +270,35 @@ std::vector<Case> Cases() {
     Archive.AddMessage("UserData", &Entry);
     return Archive;
   }(), false);
+  Add("a message in a Command's field that is not read", [] {
+    BMessage Archive = CommandArchive("Extra");
+    BMessage Inner(B_SIMPLE_DATA);
+    Archive.AddMessage("Extra", &Inner);
+    return Archive;
+  }(), false);
+  Add("a message in a Field's field that is not read", [] {
+    BMessage Archive = CommandArchive("Holder");
+    BMessage WithExtra = FieldArchive("Source", "/home");
+    BMessage Inner(B_SIMPLE_DATA);
+    WithExtra.AddMessage("FieldList", &Inner);
+    Archive.AddMessage("FieldList", &WithExtra);
+    return Archive;
+  }(), false);
+  Add("a message in an archive of no class", [] {
+    BMessage Archive(B_ARCHIVED_OBJECT);
+    BMessage Inner(B_SIMPLE_DATA);
+    Archive.AddMessage("ChildList", &Inner);
+    return Archive;
+  }(), false);
+  Add("a UserData entry holding a message beside its value", [] {
+    BMessage Archive = CommandArchive("Entry");
+    BMessage Entry = UserDataEntry("Note");
+    Entry.AddString("result", "kept");
+    BMessage Inner(B_SIMPLE_DATA);
+    Entry.AddMessage("aside", &Inner);
+    Archive.AddMessage("UserData", &Entry);
+    return Archive;
+  }(), false);
   Add("a family deeper than read directly", [] {
     BMessage Nested = CommandArchive("Level");
     Nested.AddBool("Subsidiary", true);
@@ -316,8 +346,11 @@ TEST(ArchiveBytesRebuild, MakesWhatTheMessageWayMakesOrLeavesTheArchiveAlone) {
       Sure = RebuildFromArchiveBytes(Each.Bytes, ObjectPntr);
     });
     EXPECT_EQ(Sure, Each.Sure);
-    if (Sure)
+    // Sure, it has read every message inside, so the bytes read through.
+    if (Sure) {
       EXPECT_EQ(Direct, Expected);
+      EXPECT_TRUE(ReadsThroughWhereItLies(Each.Bytes, 1));
+    }
     else
       EXPECT_EQ(Direct, (std::vector<std::string>{"nothing", "made 0", "took 1 serials, 1 tokens"}));
   }
