@@ -23,8 +23,11 @@
 
 namespace {
 
-// Fewer archives than this a thread are rebuilt by the loop thread alone.
+// Fewer archives than this a thread are rebuilt by the loop thread alone;
+// as they are found, fewer bytes than this a thread (about as many small
+// archives).
 constexpr size_t kArchivesPerThread = 2000;
+constexpr size_t kBytesPerThread = 1 << 20;
 // While one lives, the allocator arenas that threads make are made
 // writable whole at once. Made at the default top pad, an arena would be
 // made writable as it fills, a change of the mappings that holds up every
@@ -316,18 +319,43 @@ RebuiltCommandList::RebuiltCommandList() = default;
 RebuiltCommandList::~RebuiltCommandList() { FreeOnThreads(&m_Archives); }
 
 bool RebuiltCommandList::Rebuild(const std::vector<std::string_view>& Archives) {
-  // 1. Every archive rebuilt while all read; no other thread builds
-  // handlers meanwhile.
   m_Archives.resize(Archives.size());
+  return RebuildTaking(ThreadsFor(Archives.size(), kArchivesPerThread), nullptr,
+                       [&](size_t Index, std::string_view* BytesPntr) {
+                         if (Index >= Archives.size()) return false;
+                         *BytesPntr = Archives[Index];
+                         return true;
+                       });
+}
+
+bool RebuiltCommandList::RebuildAsFound(ItemsAsFound* FoundPntr, size_t Bytes,
+                                        const std::function<void()>& Find) {
+  FoundPntr->Tell = [this](size_t Count) { m_Archives.resize(Count); };
+  return RebuildTaking(ThreadsFor(Bytes, kBytesPerThread), Find,
+                       [&](size_t Index, std::string_view* BytesPntr) {
+                         return FoundPntr->Take(Index, BytesPntr);
+                       });
+}
+
+bool RebuiltCommandList::RebuildTaking(unsigned Threads, const std::function<void()>& Find,
+                                       const TakeFunction& Take) {
+  // 1. Each archive rebuilt as it is taken, blocks of them by each thread
+  // in turn, while all read; no other thread builds handlers meanwhile.
+  constexpr size_t kBlock = 64;
+  std::atomic<size_t> Next{0};
   std::atomic<bool> AllReadable{true};
   {
     LargeArenas Arenas;
-    ForEachIndexOnThreads(Archives.size(), ThreadsFor(Archives.size(), kArchivesPerThread),
-                          [&](size_t Index) {
-                            if (!AllReadable) return;
-                            m_Archives[Index] = ::Rebuild(Archives[Index]);
-                            if (!m_Archives[Index].Readable) AllReadable = false;
-                          });
+    ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
+      if (Slice == 0 && Find) Find();
+      for (size_t First = Next.fetch_add(kBlock);; First = Next.fetch_add(kBlock))
+        for (size_t Index = First; Index < First + kBlock; Index++) {
+          std::string_view Bytes;
+          if (!AllReadable || !Take(Index, &Bytes)) return;
+          m_Archives[Index] = ::Rebuild(Bytes);
+          if (!m_Archives[Index].Readable) AllReadable = false;
+        }
+    });
   }
   m_Total = 0;
   m_FirstToken = INT32_MAX;
@@ -335,16 +363,17 @@ bool RebuiltCommandList::Rebuild(const std::vector<std::string_view>& Archives) 
     m_Total += Entry.Made;
     m_FirstToken = std::min(m_FirstToken, Entry.FirstToken);
   }
-  if (AllReadable) return true;
+  // 2. Or nothing is kept.
+  if (!AllReadable) Discard();
+  return AllReadable;
+}
 
-  // 2. Or nothing is kept, and the serials and tokens taken are given
-  // back, as though no archive had been rebuilt.
+void RebuiltCommandList::Discard() {
   FreeOnThreads(&m_Archives);
   m_Archives.clear();
   GiveBackSerialNumbers(m_Total);
   LocalHandlerTokens::GiveBack(int32(m_Total));
   m_Total = 0;
-  return false;
 }
 
 void RebuiltCommandList::Register(KalvaneApp* AppPntr) {

@@ -2,12 +2,14 @@
 // of its archive, one level down in the settings message.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "support/SupportDefs.h"
 
 class KalvaneApp;
+struct ItemsAsFound;
 struct RebuiltArchive;
 
 // Whether every archive reads as it does inside the whole message.
@@ -30,11 +32,23 @@ class RebuiltCommandList {
   // nothing kept and the serials and handler tokens taken given back. No
   // other thread may make objects of the kind meanwhile.
   bool Rebuild(const std::vector<std::string_view>& Archives);
-  // Registers what Rebuild made. The relations are left to the
+  // The same for archives told as Find, run on the calling thread, finds
+  // them in Bytes bytes; they are rebuilt on other threads meanwhile. What
+  // was rebuilt must be discarded when Find fails.
+  bool RebuildAsFound(ItemsAsFound* FoundPntr, size_t Bytes, const std::function<void()>& Find);
+  // Destroys what was rebuilt and gives back the serials and handler
+  // tokens it took.
+  void Discard();
+  // Registers what was rebuilt. The relations are left to the
   // RecalculateAncestry that must follow.
   void Register(KalvaneApp* AppPntr);
 
  private:
+  // Takes the archive at an index; false when there is none.
+  using TakeFunction = std::function<bool(size_t Index, std::string_view* BytesPntr)>;
+  bool RebuildTaking(unsigned Threads, const std::function<void()>& Find,
+                     const TakeFunction& Take);
+
   std::vector<RebuiltArchive> m_Archives;
   uint32 m_Total = 0;  // objects made, each with a serial and a token
   int32 m_FirstToken = INT32_MAX;

@@ -55,38 +55,59 @@ uint64 MessageSizeFromHeader(const char* Bytes, size_t Size) {
   return uint64(kHeaderSize) + uint64(kFieldHeaderSize) * Word[2] + Word[1];
 }
 
-// Takes apart the message the mapping begins with, reading every field
-// but the archives into Rest, and with RebuildCommands the archives of a
-// settings message into Commands; false when it must be read the usual
-// way (another form, or any doubt about the bytes), which judges them.
-bool TakeApartMapped(SettingsContent* ContentPntr, bool RebuildCommands) {
-  const char* Bytes = static_cast<const char*>(ContentPntr->Mapping);
-  const uint64 Size = MessageSizeFromHeader(Bytes, ContentPntr->MappingSize);
-  uint32 What = 0;
-  std::vector<FlattenedField> Fields;
-  if (Size == 0 || Size > ContentPntr->MappingSize ||
-      LocateFlattenedFields(Bytes, size_t(Size), &What, &Fields) != B_OK)
-    return false;
-  BMessage& Rest = ContentPntr->Rest;
-  Rest.what = What;
+// Reads every field but the archives into Rest; false for a field of
+// messages that does not read.
+bool TakeRest(const std::vector<FlattenedField>& Fields, BMessage* RestPntr) {
   for (const FlattenedField& Field : Fields) {
     const std::string Name(Field.Name);
-    if (Name == kCommandListFieldName && Field.Type == B_MESSAGE_TYPE) {
-      ContentPntr->Archives = Field.Items;
-      continue;
-    }
+    if (Name == kCommandListFieldName && Field.Type == B_MESSAGE_TYPE) continue;
     for (std::string_view Item : Field.Items) {
       if (Field.Type == B_MESSAGE_TYPE &&
           BMessageReader(Item.data(), Item.size(), 1).Read(nullptr) != B_OK)
         return false;
-      if (Rest.AddData(Name.c_str(), Field.Type, Item.data(), ssize_t(Item.size()),
-                       Field.FixedSize) != B_OK)
+      if (RestPntr->AddData(Name.c_str(), Field.Type, Item.data(), ssize_t(Item.size()),
+                            Field.FixedSize) != B_OK)
         return false;
     }
   }
-  if (!RebuildCommands || What != kSettingsWhatCode) return ArchivesReadable(ContentPntr->Archives);
-  ContentPntr->CommandsRebuilt = ContentPntr->Commands.Rebuild(ContentPntr->Archives);
-  return ContentPntr->CommandsRebuilt;
+  return true;
+}
+
+// Takes apart the message the mapping begins with, reading every field
+// but the archives into Rest, and with RebuildCommands the archives of a
+// settings message into Commands, on other threads as they are found;
+// false when it must be read the usual way (another form, or any doubt
+// about the bytes), which judges them.
+bool TakeApartMapped(SettingsContent* ContentPntr, bool RebuildCommands) {
+  const char* Bytes = static_cast<const char*>(ContentPntr->Mapping);
+  const uint64 Size = MessageSizeFromHeader(Bytes, ContentPntr->MappingSize);
+  if (Size == 0 || Size > ContentPntr->MappingSize) return false;
+  uint32 HeaderWhat = 0;
+  memcpy(&HeaderWhat, Bytes + 4, sizeof HeaderWhat);
+
+  // 1. Where the fields and the archives lie.
+  uint32 What = 0;
+  std::vector<FlattenedField> Fields;
+  ItemsAsFound Archives(kCommandListFieldName, &ContentPntr->Archives);
+  bool Located = false;
+  auto Locate = [&] {
+    Located = LocateFlattenedFields(Bytes, size_t(Size), &What, &Fields, &Archives) == B_OK;
+  };
+  RebuiltCommandList& Commands = ContentPntr->Commands;
+  const bool Rebuilding = RebuildCommands && HeaderWhat == kSettingsWhatCode;
+  if (Rebuilding)
+    ContentPntr->CommandsRebuilt = Commands.RebuildAsFound(&Archives, size_t(Size), Locate);
+  else
+    Locate();
+
+  // 2. The rest, and the archives judged, if they were not as they were
+  // rebuilt.
+  ContentPntr->Rest.what = What;
+  if (Located && TakeRest(Fields, &ContentPntr->Rest))
+    return Rebuilding ? ContentPntr->CommandsRebuilt : ArchivesReadable(ContentPntr->Archives);
+  Commands.Discard();
+  ContentPntr->CommandsRebuilt = false;
+  return false;
 }
 
 // Reads the whole message from the descriptor, the archives then lying in

@@ -4,6 +4,7 @@
 #include "app/MessageFieldSpans.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/MessageFormat.h"
 
@@ -29,25 +30,39 @@ const char* DataStart(const char* Data, uint32 FieldCount) {
   return FieldHeader(Data, FieldCount);
 }
 
-constexpr size_t kItemsAhead = 4;
+constexpr size_t kItemsAhead = 8;
+constexpr size_t kLine = 64;
 
-// Whether the items of a field divide its bytes as the header says; with
-// ItemsPntr, each item's bytes are put there on the way. An inner message
-// that is not in the platform's own form clears *OwnFormPntr.
+// Where a field's items go: its own list, or told as they are found.
+struct ItemsGoing {
+  std::vector<std::string_view>* Items = nullptr;
+  ItemsAsFound* Found = nullptr;
+
+  void Add(std::string_view Item) {
+    if (Items == nullptr) return;
+    Items->push_back(Item);
+    if (Found != nullptr) Found->Found.store(Items->size(), std::memory_order_release);
+  }
+};
+
+// Whether the items of a field divide its bytes as the header says; each
+// item's bytes are put where Going says on the way. An inner message that
+// is not in the platform's own form clears *OwnFormPntr.
 bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code Type,
-                 bool* OwnFormPntr, std::vector<std::string_view>* ItemsPntr) {
+                 bool* OwnFormPntr, ItemsGoing Going) {
   // Each item takes at least a byte, or its size word when the sizes vary,
   // so that Count is backed by the bytes before room is made for it.
   if (FixedSize ? Bytes.empty() || Bytes.size() % Count != 0 : Bytes.size() / 4 < Count)
     return false;
-  if (ItemsPntr != nullptr) ItemsPntr->reserve(Count);
+  if (Going.Items != nullptr) Going.Items->reserve(Count);
+  if (Going.Found != nullptr && Going.Found->Tell) Going.Found->Tell(Count);
   const bool IsString = Type == B_STRING_TYPE;
   if (FixedSize) {
     if (Type == B_MESSAGE_TYPE) *OwnFormPntr = false;  // never written so
     const size_t ItemSize = Bytes.size() / Count;
     for (size_t At = 0; At < Bytes.size(); At += ItemSize) {
       if (IsString && Bytes[At + ItemSize - 1] != '\0') return false;
-      if (ItemsPntr != nullptr) ItemsPntr->push_back(Bytes.substr(At, ItemSize));
+      Going.Add(Bytes.substr(At, ItemSize));
     }
     return true;
   }
@@ -60,23 +75,27 @@ bool ItemsDivide(std::string_view Bytes, uint32 Count, bool FixedSize, type_code
     if (IsString && (ItemSize == 0 || Bytes[At + ItemSize - 1] != '\0')) return false;
     if (Type == B_MESSAGE_TYPE && (ItemSize < 4 || Read32(Bytes.data() + At) != kFormatHaiku))
       *OwnFormPntr = false;
-    if (ItemsPntr != nullptr) ItemsPntr->push_back(Bytes.substr(At, ItemSize));
+    Going.Add(Bytes.substr(At, ItemSize));
     // Items a few ahead are asked for while this one is checked: walking
     // many large items, each one's size word a cache miss, would otherwise
-    // wait for each in turn.
-    if (Bytes.size() - At > kItemsAhead * size_t(ItemSize))
-      __builtin_prefetch(Bytes.data() + At + kItemsAhead * ItemSize);
+    // wait for each in turn. Where that item lies is guessed from this
+    // one's size, so the lines either side of the guess are asked for too.
+    const size_t Guess = At + kItemsAhead * (4 + size_t(ItemSize));
+    if (Guess >= kLine && Guess + kLine < Bytes.size())
+      for (const char* Line = Bytes.data() + Guess - kLine; Line <= Bytes.data() + Guess + kLine;
+           Line += kLine)
+        __builtin_prefetch(Line);
     At += ItemSize;
   }
   return At == Bytes.size();
 }
 
-// One field from its header, its name and, with FieldPntr, its items.
-// Fields must lie in the order of their headers, each after the last
-// (Cursor).
+// One field from its header, its name and, with FieldPntr, its items, or
+// with FoundPntr those of the field it tells. Fields must lie in the order
+// of their headers, each after the last (Cursor).
 bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 FieldCount,
                uint64* CursorPntr, std::string_view* NamePntr, bool* OwnFormPntr,
-               FlattenedField* FieldPntr) {
+               FlattenedField* FieldPntr, ItemsAsFound* FoundPntr) {
   const uint16 Flags = Read16(Header);
   const uint16 NameLength = Read16(Header + 2);
   const type_code Type = Read32(Header + 4);
@@ -92,13 +111,20 @@ bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 Fi
   *CursorPntr = uint64(Offset) + NameLength + Size;
   *NamePntr = std::string_view(Name, NameLength - 1u);
   const bool FixedSize = (Flags & kFieldFlagFixedSize) != 0;
+  ItemsGoing Going;
   if (FieldPntr != nullptr) {
     FieldPntr->Name = *NamePntr;
     FieldPntr->Type = Type;
     FieldPntr->FixedSize = FixedSize;
+    Going.Items = &FieldPntr->Items;
+  }
+  if (FoundPntr != nullptr && !FoundPntr->Taken && Type == B_MESSAGE_TYPE &&
+      *NamePntr == FoundPntr->FieldName) {
+    FoundPntr->Taken = true;
+    Going = {FoundPntr->Items, FoundPntr};
   }
   return ItemsDivide(std::string_view(Name + NameLength, Size), Count, FixedSize, Type,
-                     OwnFormPntr, FieldPntr != nullptr ? &FieldPntr->Items : nullptr);
+                     OwnFormPntr, Going);
 }
 
 bool NamesRepeat(std::vector<std::string_view> Names) {
@@ -117,9 +143,30 @@ std::string_view FlattenedFieldView::FirstItem() const {
   return First;
 }
 
+bool ItemsAsFound::Take(size_t Index, std::string_view* ItemPntr) const {
+  for (;;) {
+    const bool WasFinished = Finished.load(std::memory_order_acquire);
+    if (Index < Found.load(std::memory_order_acquire)) {
+      *ItemPntr = (*Items)[Index];
+      return true;
+    }
+    if (WasFinished) return false;
+    std::this_thread::yield();
+  }
+}
+
 bool FlattenedMessageView::Open(std::string_view Bytes) { return Open(Bytes, nullptr); }
 
-bool FlattenedMessageView::Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr) {
+bool FlattenedMessageView::Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr,
+                                ItemsAsFound* FoundPntr) {
+  const bool Opened = OpenFields(Bytes, FieldsPntr, FoundPntr);
+  if (FoundPntr != nullptr) FoundPntr->Finished.store(true, std::memory_order_release);
+  return Opened;
+}
+
+bool FlattenedMessageView::OpenFields(std::string_view Bytes,
+                                      std::vector<FlattenedField>* FieldsPntr,
+                                      ItemsAsFound* FoundPntr) {
   *this = FlattenedMessageView();
   const char* Data = Bytes.data();
   const size_t Size = Bytes.size();
@@ -147,7 +194,7 @@ bool FlattenedMessageView::Open(std::string_view Bytes, std::vector<FlattenedFie
     std::string_view Name;
     if (!FieldFits(FieldHeader(Data, Index), DataStart(Data, FieldCount), DataSize, FieldCount,
                    &Cursor, &Name, &m_InnerMessagesInOwnForm,
-                   FieldsPntr != nullptr ? &Fields[Index] : nullptr))
+                   FieldsPntr != nullptr ? &Fields[Index] : nullptr, FoundPntr))
       return false;
     if (FieldCount > kFewNames) {
       ManyNames.push_back(Name);
@@ -218,9 +265,9 @@ bool ReadsThroughWhereItLies(std::string_view Bytes, int Depth) {
 }
 
 status_t LocateFlattenedFields(const char* Data, size_t Size, uint32* WhatPntr,
-                               std::vector<FlattenedField>* FieldsPntr) {
+                               std::vector<FlattenedField>* FieldsPntr, ItemsAsFound* FoundPntr) {
   FlattenedMessageView View;
-  if (!View.Open(std::string_view(Data, Size), FieldsPntr)) return B_BAD_DATA;
+  if (!View.Open(std::string_view(Data, Size), FieldsPntr, FoundPntr)) return B_BAD_DATA;
   *WhatPntr = View.What();
   return B_OK;
 }

@@ -2,7 +2,9 @@
 // takes a message apart without building it.
 #pragma once
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,28 @@ struct FlattenedField {
   type_code Type = 0;
   bool FixedSize = true;
   std::vector<std::string_view> Items;  // each item's bytes, where they lie
+};
+
+// The items of one field of messages, told as FlattenedMessageView::Open
+// finds them, each checked as Open checks it, so that readers on other
+// threads can take each item as soon as it is found. The first field of
+// messages of the name puts its items in *Items in place of its own list:
+// Open first makes room for all and calls Tell(Count) (before the first is
+// found), and sets Finished as it returns, opened or not.
+struct ItemsAsFound {
+  ItemsAsFound(std::string_view Name, std::vector<std::string_view>* ItemsPntr)
+      : FieldName(Name), Items(ItemsPntr) {}
+
+  // The item at Index, waiting until it is found; false when the finding
+  // ended before it.
+  bool Take(size_t Index, std::string_view* ItemPntr) const;
+
+  const std::string_view FieldName;
+  std::vector<std::string_view>* const Items;
+  std::function<void(size_t Count)> Tell;
+  std::atomic<size_t> Found{0};  // how many of *Items may be read
+  std::atomic<bool> Finished{false};
+  bool Taken = false;  // Open's: whether a field took the items
 };
 
 // One field of a FlattenedMessageView, its items read where they lie. A
@@ -56,8 +80,10 @@ class FlattenedMessageView {
   // the BMessageReader to judge. The view then has no fields.
   bool Open(std::string_view Bytes);
   // The same, with every field and its items put in *FieldsPntr on the
-  // way, which walks the items once.
-  bool Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr);
+  // way, which walks the items once, and with FoundPntr those of one field
+  // told as they are found.
+  bool Open(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr,
+            ItemsAsFound* FoundPntr = nullptr);
 
   uint32 What() const { return m_What; }
   uint32 CountFields() const { return m_FieldCount; }
@@ -75,6 +101,9 @@ class FlattenedMessageView {
 
  private:
   const char* m_Data = nullptr;
+  bool OpenFields(std::string_view Bytes, std::vector<FlattenedField>* FieldsPntr,
+                  ItemsAsFound* FoundPntr);
+
   uint32 m_What = 0;
   uint32 m_FieldCount = 0;
   bool m_InnerMessagesInOwnForm = true;
@@ -91,7 +120,8 @@ bool ReadsThroughWhereItLies(std::string_view Bytes, int Depth);
 // reads it; B_BAD_DATA for bytes it does not open. The spans point into
 // Data.
 status_t LocateFlattenedFields(const char* Data, size_t Size, uint32* WhatPntr,
-                               std::vector<FlattenedField>* FieldsPntr);
+                               std::vector<FlattenedField>* FieldsPntr,
+                               ItemsAsFound* FoundPntr = nullptr);
 
 template <typename UseFunction>
 void FlattenedFieldView::ForEachItem(UseFunction Use) const {

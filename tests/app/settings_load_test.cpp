@@ -251,7 +251,12 @@ status_t StatusOfWholeRead(const std::string& Bytes) {
 
 TEST_F(SettingsLoad, DamagedFileIsJudgedAsReadingItWholeJudgesIt) {
   const std::string Small = SettingsBytes(VariedArchives(6));
-  std::string Large = SettingsBytes(VariedArchives(6000));
+  const std::vector<BMessage> LargeArchives = VariedArchives(6000);
+  std::string Large = SettingsBytes(LargeArchives);
+  // The last archive claims a byte more than the file holds, which is
+  // found once all the others are rebuilt.
+  std::string LastTooLong = Large;
+  LastTooLong[Large.size() - FlattenToString(LargeArchives.back()).size() - 4]++;
   // One archive in the middle of the large file no longer reads: the
   // name of its first field loses its NUL.
   const size_t Damaged = Large.find("class", Large.size() / 2);
@@ -263,6 +268,7 @@ TEST_F(SettingsLoad, DamagedFileIsJudgedAsReadingItWholeJudgesIt) {
   };
   std::vector<Case> Cases = {
       {"large, damaged in the middle", Large, B_BAD_DATA},
+      {"large, its last archive longer than the file", LastTooLong, B_BAD_DATA},
       {"cut short", Small.substr(0, Small.size() - 3), B_BAD_DATA},
       {"with bytes after the message, which are not read", Small + "trailing", B_OK},
       {"empty", "", B_BAD_DATA},
