@@ -64,7 +64,6 @@ struct RebuiltArchive {
   bool Readable = true;  // false: nothing was made
   std::unique_ptr<BArchivable> Object;
   uint32 Made = 0;  // objects rebuilt, kept or destroyed since
-  int32 FirstToken = INT32_MAX;
   // A Command's members and their Fields, noted by the thread that made
   // them, whose memory they are still in.
   std::vector<PlacedObject> Family;
@@ -74,12 +73,13 @@ struct RebuiltArchive {
 namespace {
 
 // The members of the family and their Fields, each at its place: its
-// serial, while the rebuilding thread counts the archive's serials.
-std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, const RebuildNotes& Notes) {
+// serial, while the rebuilding thread counts serials, less that of the
+// first object it made of the archive. Made were made of it.
+std::vector<PlacedObject> PlacedFamily(Command* HeadPntr, uint32 First, uint32 Made) {
   std::vector<PlacedObject> Family;
-  Family.reserve(Notes.Made);  // every object kept, and more
+  Family.reserve(Made);  // every object kept, and more
   auto Place = [&](BaseChangeScriptable* Object, bool IsField) {
-    Family.push_back({Object, uint32(Object->GetSerial()), IsField});
+    Family.push_back({Object, uint32(Object->GetSerial()) - First, IsField});
   };
   ForEachMember(HeadPntr, [&](Command* MemberPntr) {
     Place(MemberPntr, false);
@@ -94,28 +94,30 @@ bool Readable(std::string_view Bytes) {
          BMessageReader(Bytes.data(), Bytes.size(), 1).Read(nullptr) == B_OK;
 }
 
-// The archive rebuilt, or judged unreadable. A rebuild from the bytes that
-// is sure has read them through; any other goes the message way once the
-// bytes are judged.
-RebuiltArchive Rebuild(std::string_view Bytes) {
+// How much of an archive is asked for at once before it is rebuilt: the
+// rebuild reads its fields one after another, each a cache miss otherwise.
+constexpr size_t kFetchedAtOnce = 4096;
+
+// The archive rebuilt, or judged unreadable, by a thread that notes what
+// it rebuilds in Notes. A rebuild from the bytes that is sure has read
+// them through; any other goes the message way once the bytes are judged.
+RebuiltArchive Rebuild(std::string_view Bytes, const RebuildNotes& Notes) {
+  for (size_t At = 0; At < std::min(Bytes.size(), kFetchedAtOnce); At += 64)
+    __builtin_prefetch(Bytes.data() + At);
   RebuiltArchive Rebuilt;
-  RebuildNotes Notes;
-  {
-    NotingRebuilds Noting(&Notes);
-    BMessage Archive;
-    if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object)) {
-      Rebuilt.Readable = Readable(Bytes);
-      if (Rebuilt.Readable &&
-          BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
-                                   BMessageReader::kNestedAlreadyRead) == B_OK)
-        Rebuilt.Object.reset(instantiate_object(&Archive));
-    }
+  const uint32 First = Notes.Made;
+  BMessage Archive;
+  if (!RebuildFromArchiveBytes(Bytes, &Rebuilt.Object)) {
+    Rebuilt.Readable = Readable(Bytes);
+    if (Rebuilt.Readable &&
+        BMessageReader::ReadInto(&Archive, Bytes.data(), Bytes.size(),
+                                 BMessageReader::kNestedAlreadyRead) == B_OK)
+      Rebuilt.Object.reset(instantiate_object(&Archive));
   }
-  Rebuilt.Made = Notes.Made;
-  Rebuilt.FirstToken = Notes.FirstToken;
+  Rebuilt.Made = Notes.Made - First;
   if (Command* HeadPntr = dynamic_cast<Command*>(Rebuilt.Object.get())) {
     Rebuilt.HasChildren = !HeadPntr->m_CommandChildren.empty();
-    Rebuilt.Family = PlacedFamily(HeadPntr, Notes);
+    Rebuilt.Family = PlacedFamily(HeadPntr, First, Rebuilt.Made);
   }
   return Rebuilt;
 }
@@ -271,7 +273,7 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
     Next.StateChangesBefore += Bulk.StateChanges[Next.Archive];
   }
   const int32 FirstLoopSerial = GetNextSerialNumber();
-  for (uint32 Taken = 1; Taken < 2 * Next.StateChangesBefore; Taken++) GetNextSerialNumber();
+  if (Next.StateChangesBefore > 0) SkipSerialNumbers(2 * Next.StateChangesBefore - 1);
 
   // 2. Registered; on the way each Command is made ready with the serials
   // and tokens that RegisterRebuilt gives it, and its family's handlers
@@ -341,28 +343,36 @@ bool RebuiltCommandList::RebuildTaking(unsigned Threads, const std::function<voi
                                        const TakeFunction& Take) {
   // 1. Each archive rebuilt as it is taken, blocks of them by each thread
   // in turn, while all read; no other thread builds handlers meanwhile.
+  // Each thread counts the serials and tokens of all it rebuilds, and
+  // takes as many of the shared counts once, as it ends.
   constexpr size_t kBlock = 64;
   std::atomic<size_t> Next{0};
   std::atomic<bool> AllReadable{true};
+  auto RebuildAllTaken = [&](const RebuildNotes& Notes) {
+    for (size_t First = Next.fetch_add(kBlock);; First = Next.fetch_add(kBlock))
+      for (size_t Index = First; Index < First + kBlock; Index++) {
+        std::string_view Bytes;
+        if (!AllReadable || !Take(Index, &Bytes)) return;
+        m_Archives[Index] = ::Rebuild(Bytes, Notes);
+        if (!m_Archives[Index].Readable) AllReadable = false;
+      }
+  };
+  std::vector<int32> FirstTokens(Threads, INT32_MAX);
   {
     LargeArenas Arenas;
     ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
       if (Slice == 0 && Find) Find();
-      for (size_t First = Next.fetch_add(kBlock);; First = Next.fetch_add(kBlock))
-        for (size_t Index = First; Index < First + kBlock; Index++) {
-          std::string_view Bytes;
-          if (!AllReadable || !Take(Index, &Bytes)) return;
-          m_Archives[Index] = ::Rebuild(Bytes);
-          if (!m_Archives[Index].Readable) AllReadable = false;
-        }
+      RebuildNotes Notes;
+      {
+        NotingRebuilds Noting(&Notes);
+        RebuildAllTaken(Notes);
+      }
+      FirstTokens[Slice] = Notes.FirstToken;
     });
   }
   m_Total = 0;
-  m_FirstToken = INT32_MAX;
-  for (const RebuiltArchive& Entry : m_Archives) {
-    m_Total += Entry.Made;
-    m_FirstToken = std::min(m_FirstToken, Entry.FirstToken);
-  }
+  for (const RebuiltArchive& Entry : m_Archives) m_Total += Entry.Made;
+  m_FirstToken = *std::min_element(FirstTokens.begin(), FirstTokens.end());
   // 2. Or nothing is kept.
   if (!AllReadable) Discard();
   return AllReadable;

@@ -1,11 +1,11 @@
 // Rebuilding Commands from archives on a thread other than the loop's, as
 // the settings load does with many archives side by side. Such a thread
-// notes how many objects each archive made, and the Fields it adds to a
-// Command join no looper; the loop thread later gives each object the
-// serial and token a one-by-one load would have given it, and adds the
-// Fields to the looper. Since every serial and token is given afresh,
-// the thread counts those of each archive itself, from 0, and the shared
-// counters are advanced by as many when the archive is done.
+// notes how many objects it made, and the Fields it adds to a Command
+// join no looper; the loop thread later gives each object the serial and
+// token a one-by-one load would have given it, and adds the Fields to the
+// looper. Since every serial and token is given afresh, the thread counts
+// those it takes itself, from 0, and the shared counters are advanced by
+// as many when it is done noting, one archive or many.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,10 @@
 #include "app/Handler.h"
 #include "support/SupportDefs.h"
 
-// What the objects rebuilt from one archive took, whether they were kept
-// or destroyed since. Each took one serial and one token as it was made,
+// What the objects a thread rebuilt took, whether they were kept or
+// destroyed since. Each took one serial and one token as it was made,
 // counted by the thread from 0: while the thread notes, an object's
-// serial is its place among those made from the archive.
+// serial is its place among those it made.
 struct RebuildNotes {
   uint32 Made = 0;
   int32 FirstToken = INT32_MAX;  // the first they took of the shared count

@@ -30,6 +30,15 @@ const char* DataStart(const char* Data, uint32 FieldCount) {
   return FieldHeader(Data, FieldCount);
 }
 
+// Whether the Length bytes end with the only NUL among them. Field names
+// are short, so a plain loop beats a call.
+bool OnlyNulLast(const char* Bytes, size_t Length) {
+  if (Bytes[Length - 1] != '\0') return false;
+  for (size_t Index = 0; Index + 1 < Length; Index++)
+    if (Bytes[Index] == '\0') return false;
+  return true;
+}
+
 constexpr size_t kItemsAhead = 8;
 constexpr size_t kLine = 64;
 
@@ -107,7 +116,7 @@ bool FieldFits(const char* Header, const char* Start, uint32 DataSize, uint32 Fi
   if (uint64(Offset) + NameLength + Size > DataSize || Offset < *CursorPntr) return false;
   if (Next < -1 || (Next >= 0 && uint32(Next) >= FieldCount)) return false;
   const char* Name = Start + Offset;
-  if (memchr(Name, '\0', NameLength) != Name + NameLength - 1) return false;
+  if (!OnlyNulLast(Name, NameLength)) return false;
   *CursorPntr = uint64(Offset) + NameLength + Size;
   *NamePntr = std::string_view(Name, NameLength - 1u);
   const bool FixedSize = (Flags & kFieldFlagFixedSize) != 0;
