@@ -61,8 +61,15 @@ struct PlacedObject {
 }  // namespace
 
 struct RebuiltArchive {
+  // Whether a Command's name comes after that of the Command rebuilt
+  // before it in the same block, when there is one.
+  enum class NameOrder : uint8 { kUnchecked, kAfterEarlier, kNotAfterEarlier };
+
   bool Readable = true;  // false: nothing was made
   std::unique_ptr<BArchivable> Object;
+  Command* Head = nullptr;  // Object, when it is a Command
+  bool StateChanges = false;  // making Head ready changes its state
+  NameOrder Order = NameOrder::kUnchecked;
   uint32 Made = 0;  // objects rebuilt, kept or destroyed since
   // A Command's members and their Fields, noted by the thread that made
   // them, whose memory they are still in.
@@ -116,6 +123,8 @@ RebuiltArchive Rebuild(std::string_view Bytes, const RebuildNotes& Notes) {
   }
   Rebuilt.Made = Notes.Made - First;
   if (Command* HeadPntr = dynamic_cast<Command*>(Rebuilt.Object.get())) {
+    Rebuilt.Head = HeadPntr;
+    Rebuilt.StateChanges = HeadPntr->m_CommandState != CS_READY_TO_RUN;
     Rebuilt.HasChildren = !HeadPntr->m_CommandChildren.empty();
     Rebuilt.Family = PlacedFamily(HeadPntr, First, Rebuilt.Made);
   }
@@ -200,15 +209,30 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
 // order, as the files this program saves have them: no name is then taken
 // twice and no child renamed, so a one-by-one registration would only
 // append, and what it gives each object can be worked out ahead from the
-// first serial that making a Command ready takes (so one must).
-struct BulkLoad {
-  // By archive: the Command rebuilt, or null for another class, and
-  // whether making it ready changes its state (and so takes two serials,
-  // its own and the application's).
-  std::vector<Command*> Heads;
-  std::vector<uint8> StateChanges;
-  bool Applies = true;  // the load can be registered so
-};
+// first serial that making a Command ready takes (so one must). The order
+// was mostly checked as the archives were rebuilt; only the first Command
+// of each block is compared here, with the one before it.
+bool AppliesInBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
+  if (!App.m_CommandMap.empty()) return false;
+  const LessThanCharStringStruct Less;
+  bool AnyStateChanges = false;
+  for (size_t Index = 0; Index < Rebuilt.size(); Index++) {
+    const RebuiltArchive& Entry = Rebuilt[Index];
+    if (Entry.HasChildren || Entry.Order == RebuiltArchive::NameOrder::kNotAfterEarlier)
+      return false;
+    if (Entry.Head == nullptr) continue;
+    AnyStateChanges = AnyStateChanges || Entry.StateChanges;
+    if (Entry.Order != RebuiltArchive::NameOrder::kUnchecked) continue;
+    // The Command before it, past the entries of other classes.
+    for (size_t Earlier = Index; Earlier-- > 0;) {
+      if (const Command* EarlierPntr = Rebuilt[Earlier].Head) {
+        if (!Less(EarlierPntr->Name(), Entry.Head->Name())) return false;
+        break;
+      }
+    }
+  }
+  return AnyStateChanges;
+}
 
 // By Command, in order: what a one-by-one load gives it. Before objects
 // were rebuilt from the archives ahead of it, StateChangesBefore Commands
@@ -221,42 +245,12 @@ struct BulkPlace {
   size_t HandlersBefore = 0;
 };
 
-BulkLoad CheckForBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
-  BulkLoad Bulk;
-  if (!App.m_CommandMap.empty() || Rebuilt.empty()) Bulk.Applies = false;
-  for (const RebuiltArchive& Entry : Rebuilt)
-    if (Entry.HasChildren) Bulk.Applies = false;
-  if (!Bulk.Applies) return Bulk;
-  Bulk.Heads.resize(Rebuilt.size());
-  Bulk.StateChanges.resize(Rebuilt.size());
-  std::atomic<bool> InOrder{true};
-  const LessThanCharStringStruct Less;
-  auto CommandAt = [&](size_t Index) { return dynamic_cast<Command*>(Rebuilt[Index].Object.get()); };
-  auto Check = [&](size_t Index) {
-    Command* HeadPntr = CommandAt(Index);
-    Bulk.Heads[Index] = HeadPntr;
-    if (HeadPntr == nullptr) return;
-    Bulk.StateChanges[Index] = HeadPntr->m_CommandState != CS_READY_TO_RUN;
-    // The Command before it, past the entries of other classes.
-    for (size_t Earlier = Index; Earlier-- > 0;) {
-      if (const Command* EarlierPntr = CommandAt(Earlier)) {
-        if (!Less(EarlierPntr->Name(), HeadPntr->Name())) InOrder = false;
-        break;
-      }
-    }
-  };
-  ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread), Check);
-  Bulk.Applies = InOrder && std::find(Bulk.StateChanges.begin(), Bulk.StateChanges.end(), 1) !=
-                                Bulk.StateChanges.end();
-  return Bulk;
-}
-
-// Registers the Commands of a load to which CheckForBulk applies as a
+// Registers the Commands of a load to which AppliesInBulk applies as a
 // one-by-one load does, in bulk: each is made ready and given the serials
 // and tokens of its place on the thread that registers it, and the looper
 // takes them and their Fields in one go.
-void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
-                    const BulkLoad& Bulk, uint32 Total, int32 FirstToken) {
+void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt, uint32 Total,
+                    int32 FirstToken) {
   // 1. The places, and the serials the state changes take, at once.
   std::vector<Command*> Commands;
   std::vector<BulkPlace> Places;
@@ -264,13 +258,14 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
   Places.reserve(Rebuilt.size());
   BulkPlace Next;
   for (; Next.Archive < Rebuilt.size(); Next.Archive++) {
-    if (Bulk.Heads[Next.Archive] != nullptr) {
-      Commands.push_back(Bulk.Heads[Next.Archive]);
+    const RebuiltArchive& Entry = Rebuilt[Next.Archive];
+    if (Entry.Head != nullptr) {
+      Commands.push_back(Entry.Head);
       Places.push_back(Next);
-      Next.HandlersBefore += Rebuilt[Next.Archive].Family.size();
+      Next.HandlersBefore += Entry.Family.size();
+      Next.StateChangesBefore += Entry.StateChanges;
     }
-    Next.Before += Rebuilt[Next.Archive].Made;
-    Next.StateChangesBefore += Bulk.StateChanges[Next.Archive];
+    Next.Before += Entry.Made;
   }
   const int32 FirstLoopSerial = GetNextSerialNumber();
   if (Next.StateChangesBefore > 0) SkipSerialNumbers(2 * Next.StateChangesBefore - 1);
@@ -281,6 +276,7 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
   // Fields, as registering does.
   std::vector<BHandler*> Handlers(Next.HandlersBefore);
   AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
+    if (Index + kFetchAhead < Places.size()) FetchAhead(Rebuilt[Places[Index + kFetchAhead].Archive]);
     const BulkPlace& Place = Places[Index];
     RebuiltArchive& Entry = Rebuilt[Place.Archive];
     Entry.Object.release();
@@ -348,14 +344,24 @@ bool RebuiltCommandList::RebuildTaking(unsigned Threads, const std::function<voi
   constexpr size_t kBlock = 64;
   std::atomic<size_t> Next{0};
   std::atomic<bool> AllReadable{true};
+  const LessThanCharStringStruct Less;
   auto RebuildAllTaken = [&](const RebuildNotes& Notes) {
-    for (size_t First = Next.fetch_add(kBlock);; First = Next.fetch_add(kBlock))
+    for (size_t First = Next.fetch_add(kBlock);; First = Next.fetch_add(kBlock)) {
+      const Command* EarlierPntr = nullptr;  // in the block
       for (size_t Index = First; Index < First + kBlock; Index++) {
         std::string_view Bytes;
         if (!AllReadable || !Take(Index, &Bytes)) return;
-        m_Archives[Index] = ::Rebuild(Bytes, Notes);
-        if (!m_Archives[Index].Readable) AllReadable = false;
+        RebuiltArchive& Entry = m_Archives[Index];
+        Entry = ::Rebuild(Bytes, Notes);
+        if (!Entry.Readable) AllReadable = false;
+        if (Entry.Head == nullptr) continue;
+        if (EarlierPntr != nullptr)
+          Entry.Order = Less(EarlierPntr->Name(), Entry.Head->Name())
+                            ? RebuiltArchive::NameOrder::kAfterEarlier
+                            : RebuiltArchive::NameOrder::kNotAfterEarlier;
+        EarlierPntr = Entry.Head;
       }
+    }
   };
   std::vector<int32> FirstTokens(Threads, INT32_MAX);
   {
@@ -392,9 +398,8 @@ void RebuiltCommandList::Register(KalvaneApp* AppPntr) {
   const int32 FirstToken = m_FirstToken;
   // Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
-  const BulkLoad Bulk = CheckForBulk(*AppPntr, Rebuilt);
-  if (Bulk.Applies) {
-    RegisterInBulk(AppPntr, Rebuilt, Bulk, Total, FirstToken);
+  if (AppliesInBulk(*AppPntr, Rebuilt)) {
+    RegisterInBulk(AppPntr, Rebuilt, Total, FirstToken);
     AppPntr->ChangeHappened(false);
     Rebuilt.clear();
     return;

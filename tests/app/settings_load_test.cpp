@@ -241,6 +241,31 @@ TEST_F(SettingsLoad, ArchivesInNameOrderRegisteredTogetherEndAsOneByOne) {
             }));
 }
 
+TEST_F(SettingsLoad, ANameTwiceAnywhereEndsAsOneByOne) {
+  // The order is checked a block of archives at a time and again where
+  // the blocks meet, so a Command that takes the name of the one before
+  // it is met at a block's first archive and inside a block alike.
+  for (size_t Later : {64, 128, 150}) {
+    SCOPED_TRACE(Later);
+    std::vector<BMessage> Archives;
+    for (int Index = 0; Index < 200; Index++) {
+      const std::string Name = "Command " + std::to_string(1000 + Index);
+      Archives.push_back(ArchiveOf(*std::unique_ptr<Command>(NewCommand(Name, "", 1))));
+    }
+    const std::string Taken = "Command " + std::to_string(1000 + Later - 1);
+    Archives[Later] = ArchiveOf(*std::unique_ptr<Command>(NewCommand(Taken, "", 2)));
+    const std::vector<std::string> OneByOne =
+        LoadWith(Archives, [&](const std::vector<std::string_view>& Views) {
+          LoadOneByOne(Views);
+        });
+    EXPECT_EQ(LoadWith(Archives,
+                       [&](const std::vector<std::string_view>& Views) {
+                         LoadCommandList(m_App.get(), Views);
+                       }),
+              OneByOne);
+  }
+}
+
 // The status of a load of the bytes as reading the whole message gives it.
 status_t StatusOfWholeRead(const std::string& Bytes) {
   BMessage Message;
