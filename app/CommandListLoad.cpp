@@ -239,10 +239,10 @@ bool AppliesInBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Reb
 // ahead of it changed state, and its family's handlers come after
 // HandlersBefore others.
 struct BulkPlace {
-  size_t Archive = 0;
+  uint32 Archive = 0;
   uint32 Before = 0;
   uint32 StateChangesBefore = 0;
-  size_t HandlersBefore = 0;
+  uint32 HandlersBefore = 0;
 };
 
 // Registers the Commands of a load to which AppliesInBulk applies as a
@@ -262,7 +262,7 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt, u
     if (Entry.Head != nullptr) {
       Commands.push_back(Entry.Head);
       Places.push_back(Next);
-      Next.HandlersBefore += Entry.Family.size();
+      Next.HandlersBefore += uint32(Entry.Family.size());
       Next.StateChangesBefore += Entry.StateChanges;
     }
     Next.Before += Entry.Made;

@@ -135,6 +135,7 @@ Command* MakeCommand(Plan* PlanPntr) {
   CommandPntr->m_Trigger = PlanPntr->Trigger;
   CommandPntr->TakeDisabledPrefixFromTrigger();
   CommandPntr->ParseTriggerString();
+  CommandPntr->m_FieldMap.reserve(PlanPntr->Fields.size());
   for (Plan& FieldPlan : PlanPntr->Fields) {
     std::unique_ptr<BArchivable> Object(Make(&FieldPlan));
     if (Field* FieldPntr = dynamic_cast<Field*>(Object.get())) {

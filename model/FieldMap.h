@@ -30,6 +30,9 @@ class FieldMap {
   size_t size() const { return m_Entries.size(); }
   bool empty() const { return m_Entries.empty(); }
   void clear() { std::vector<value_type>().swap(m_Entries); }
+  // Room for Count entries at once, for Fields added one after another:
+  // the array is then its exact size unless some of them share a name.
+  void reserve(size_t Count) { m_Entries.reserve(Count); }
 
   iterator find(const char* Name) { return begin() + FoundIndex(Name); }
   const_iterator find(const char* Name) const { return begin() + FoundIndex(Name); }
