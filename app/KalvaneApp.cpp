@@ -40,6 +40,7 @@ KalvaneApp::~KalvaneApp() {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;
   }
+  if (m_LoadLeftovers.joinable()) m_LoadLeftovers.join();
   DeleteAllCommands();
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;

@@ -147,6 +147,11 @@ class KalvaneApp : public BApplication {
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
+  // Runs Dispose on a thread of its own beside the rest of the load, which
+  // LoadSaveSettings joins before it returns: giving back what a large
+  // settings file's reading left (its mapping, above all) takes
+  // milliseconds that nothing after it waits for.
+  void DisposeBesideTheLoad(std::function<void()> Dispose);
 
   // --- the Commands' files -------------------------------------------------
   // Defined in app/StockFilesUpgrade.cpp. At start: the log and work folders
@@ -339,6 +344,7 @@ class KalvaneApp : public BApplication {
   // file it could not read.
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
+  std::thread m_LoadLeftovers;  // see DisposeBesideTheLoad
   int m_SettingsLockFd = -1;  // held from the lock until the last save
   RunningGroups m_RunningGroups;
 };

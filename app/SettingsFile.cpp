@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,9 +157,13 @@ status_t ReadSettingsContent(const std::string& Path, bool RebuildCommands,
   return Status;
 }
 
+// Files this large are given back beside the rest of the load.
+constexpr size_t kLargeSettingsFile = 16 << 20;
+
 status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool JustModels) {
   // 1. and 2. The whole message, which must be a settings message.
-  SettingsContent Content;
+  auto ContentPntr = std::make_unique<SettingsContent>();
+  SettingsContent& Content = *ContentPntr;
   status_t Status = ReadSettingsContent(Path, !JustModels, &Content);
   if (Status != B_OK) return Status;
   const BMessage& Settings = Content.Rest;
@@ -181,6 +186,10 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
 
   // 5. The Models; those of a Model file count as built in.
   AppPntr->LoadModels(&Settings, JustModels);
+  if (!JustModels && Content.MappingSize >= kLargeSettingsFile) {
+    SettingsContent* LeftoverPntr = ContentPntr.release();
+    AppPntr->DisposeBesideTheLoad([LeftoverPntr] { delete LeftoverPntr; });
+  }
   return B_OK;
 }
 
