@@ -1,10 +1,12 @@
 // Loading the Commands of a settings file: the archives are rebuilt side
-// by side, then registered in their order, in bulk on several threads when
-// they are in name order as saves write them, else one by one by the loop
-// thread. Only the serial counter and the handler tokens are shared by the
-// rebuilding threads (the archive constructors touch nothing else outside
-// their objects, and must keep so); what each object takes of them is put
-// right as it is registered.
+// by side (as the walk over the file finds them, for a large file), each
+// judged on the way, then registered in their order, in bulk on several
+// threads when they are in name order as saves write them, else one by
+// one by the loop thread. Only the serial counter and the handler tokens
+// are shared by the rebuilding threads (the archive constructors touch
+// nothing else outside their objects, and must keep so); what each object
+// takes of them is put right as it is registered, or given back when an
+// archive does not read and nothing is kept.
 
 #include "app/CommandListLoad.h"
 
