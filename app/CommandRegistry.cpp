@@ -61,6 +61,8 @@ constexpr size_t kCommandsPerFindingThread = 10000;
 // Fewer Commands than this a thread are registered in bulk by the loop
 // thread alone.
 constexpr size_t kCommandsPerSlice = 5000;
+// Fewer Commands than this a thread are listed by the loop thread alone.
+constexpr size_t kCommandsPerListingThread = 10000;
 // How many Commands ahead of a walk their memory is asked for.
 constexpr size_t kFetchAhead = 8;
 }  // namespace
@@ -90,6 +92,22 @@ Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
   return nullptr;
+}
+
+unsigned KalvaneApp::RegistrySlices(size_t PerThread) const {
+  return ThreadsFor(m_CommandMap.size(), PerThread);
+}
+
+void KalvaneApp::ForEachRegisteredOnThreads(
+    unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) const {
+  const size_t Count = m_CommandMap.size();
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    const size_t End = Count * (Slice + 1) / Slices;
+    size_t Index = Count * Slice / Slices;
+    if (Index == End) return;
+    for (auto Entry = m_CommandMap.find_by_order(Index); Index < End; Index++, ++Entry)
+      Visit(Slice, Index, Entry->second);
+  });
 }
 
 void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
@@ -305,9 +323,11 @@ void KalvaneApp::RecalculateAncestry() {
   m_AncestryChangedNames.clear();
   m_RelationsDeferred = false;
   m_PollEveryCommandNext = true;
-  std::vector<Command*> Commands;
-  Commands.reserve(m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
+  std::vector<Command*> Commands(m_CommandMap.size());
+  ForEachRegisteredOnThreads(RegistrySlices(kCommandsPerListingThread),
+                             [&](unsigned, size_t Index, Command* CommandPntr) {
+                               Commands[Index] = CommandPntr;
+                             });
 
   // 1. Side by side, each Command's links are cut and its parent found
   // near it in name order: each thread changes only its own Commands and

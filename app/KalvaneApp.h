@@ -113,6 +113,17 @@ class KalvaneApp : public BApplication {
   // Trigger flag set): the next pulses poll it until it has none.
   void WantsPoll(Command* CommandPntr);
 
+  // How many slices of the registry are worth a thread each, each of at
+  // least PerThread Commands (see ThreadsFor).
+  unsigned RegistrySlices(size_t PerThread) const;
+  // Calls Visit(Slice, Index, CommandPntr) once for every registered
+  // Command, Index being its place in name order: each of the Slices
+  // slices is walked in name order by a thread of its own from its place
+  // (the order statistics of the tree), slice 0 by the calling thread.
+  // Visit must only read what other slices' Commands share.
+  void ForEachRegisteredOnThreads(
+      unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) const;
+
   // Whether this very Command is in the registry; O(log n).
   bool IsRegistered(const Command* CommandPntr) const;
   // The same for a Command that an operation may have destroyed, by the

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/KalvaneApp.h"
 #include "storage/MoveEntry.h"
@@ -49,6 +50,30 @@ int MakeFolderPrivate(const std::string& Folder, bool Files) {
   return Changed;
 }
 
+// Moves the log file and the work folder of the Command Name from the file
+// name that older versions gave it to the present one, when they are there.
+void MoveOlderFiles(const char* Name, const std::string& Logs, const std::string& Work) {
+  std::string Older = SanitisedCommandName(Name, kOlderFileNameUnsafeCharacters);
+  std::string Present = SanitisedCommandName(Name);
+  if (Older == Present) return;
+  for (const std::string& Folder : {Logs, Work}) {
+    std::string From = JoinPath(Folder, Older), To = JoinPath(Folder, Present);
+    status_t Status = move_entry(From.c_str(), To.c_str());
+    if (Status == B_ENTRY_NOT_FOUND) continue;
+    if (Status == B_OK)
+      fprintf(stderr, "QORVKalvane: moved \"%s\" to \"%s\", the file name of Command \"%s\".\n",
+              From.c_str(), To.c_str(), Name);
+    else
+      DisplayErrorMessage(("Can't move \"" + From + "\" to \"" + To +
+                           "\", the file name of Command \"" + Name + "\"")
+                              .c_str(),
+                          Status, "Upgrading Files");
+  }
+}
+
+// Fewer Commands than this a thread are looked at by the loop thread alone.
+constexpr size_t kCommandsPerThread = 10000;
+
 }  // namespace
 
 void KalvaneApp::UpgradeStockFiles() {
@@ -61,25 +86,17 @@ void KalvaneApp::UpgradeStockFiles() {
             "(folders 0700, files 0600), %d changed.\n",
             m_SettingsDirectoryPath.c_str(), Changed);
 
-  for (const auto& [Name, CommandPntr] : m_CommandMap) {
-    // Only the two characters that older versions kept tell the names apart.
-    if (strpbrk(Name, "`\\") == nullptr || !CommandPntr->HasOwnStockPaths()) continue;
-    std::string Older = SanitisedCommandName(Name, kOlderFileNameUnsafeCharacters);
-    std::string Present = SanitisedCommandName(Name);
-    if (Older == Present) continue;
-    for (const std::string& Folder : {Logs, Work}) {
-      std::string From = JoinPath(Folder, Older), To = JoinPath(Folder, Present);
-      status_t Status = move_entry(From.c_str(), To.c_str());
-      if (Status == B_ENTRY_NOT_FOUND) continue;
-      if (Status == B_OK)
-        fprintf(stderr, "QORVKalvane: moved \"%s\" to \"%s\", the file name of Command \"%s\".\n",
-                From.c_str(), To.c_str(), Name);
-      else
-        DisplayErrorMessage(("Can't move \"" + From + "\" to \"" + To +
-                             "\", the file name of Command \"" + Name + "\"")
-                                .c_str(),
-                            Status, "Upgrading Files");
-    }
-  }
+  // 1. Side by side, the Commands whose file name older versions made
+  // otherwise: only the two characters that they kept tell the names apart.
+  const unsigned Slices = RegistrySlices(kCommandsPerThread);
+  std::vector<std::vector<Command*>> SliceMoves(Slices);
+  ForEachRegisteredOnThreads(Slices, [&](unsigned Slice, size_t, Command* CommandPntr) {
+    if (strpbrk(CommandPntr->Name(), "`\\") != nullptr && CommandPntr->HasOwnStockPaths())
+      SliceMoves[Slice].push_back(CommandPntr);
+  });
+
+  // 2. Their files moved, in name order.
+  for (const std::vector<Command*>& Moves : SliceMoves)
+    for (Command* CommandPntr : Moves) MoveOlderFiles(CommandPntr->Name(), Logs, Work);
   fflush(stderr);
 }
