@@ -331,9 +331,9 @@ void KalvaneApp::RecalculateAncestry() {
 
   // 1. Side by side, each Command's links are cut and its parent found
   // near it in name order: each thread changes only its own Commands and
-  // only reads the others' names.
-  // What each is, is noted on the way, so that the steps after it need not
-  // look at every Command again.
+  // only reads the others' names. Each takes the key the Trigger index
+  // will hold for it, and what each is, is noted on the way, so that the
+  // steps after it need not look at every Command again.
   enum : uint8 { kIndexed = 1, kCron = 2, kSubsidiary = 4 };
   std::vector<Command*> Parents(Commands.size());
   std::vector<uint8> Kinds(Commands.size());
@@ -341,11 +341,15 @@ void KalvaneApp::RecalculateAncestry() {
                         [&](size_t Index) {
                           Command* CommandPntr = Commands[Index];
                           CommandPntr->AncestryReset();
-                          CommandPntr->m_TriggerIndexKey.clear();
+                          const bool Indexed = IsIndexedByTrigger(*CommandPntr);
+                          if (Indexed)
+                            CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
+                          else
+                            CommandPntr->m_TriggerIndexKey.clear();
                           if (CommandPntr->m_TriggerType == TRG_NAMED_COMMAND)
                             Parents[Index] =
                                 FindNear(Commands, Index, CommandPntr->m_Trigger.c_str());
-                          Kinds[Index] = (IsIndexedByTrigger(*CommandPntr) ? kIndexed : 0) |
+                          Kinds[Index] = (Indexed ? kIndexed : 0) |
                                          (CommandPntr->m_TriggerType == TRG_CRON ? kCron : 0) |
                                          (CommandPntr->IsSubsidiary() ? kSubsidiary : 0);
                         });
@@ -358,9 +362,16 @@ void KalvaneApp::RecalculateAncestry() {
 
   // 2. The Trigger index, the cron queue and the links to the parents are
   // apart from each other, so in a large registry each is made by a thread
-  // of its own, each in name order as the Commands were registered.
+  // of its own, each in name order as the Commands were registered. The
+  // index reads only the keys taken above, the queue only the pointers.
   auto IndexTriggers = [&] {
-    for (Command* CommandPntr : OfKind(kIndexed)) IndexTrigger(CommandPntr);
+    const std::vector<Command*> Indexed = OfKind(kIndexed);
+    for (size_t At = 0; At < Indexed.size(); At++) {
+      if (At + kFetchAhead < Indexed.size())
+        __builtin_prefetch(&Indexed[At + kFetchAhead]->m_TriggerIndexKey);
+      m_CommandsByTrigger.emplace_hint(m_CommandsByTrigger.end(), Indexed[At]->m_TriggerIndexKey,
+                                       Indexed[At]);
+    }
   };
   auto QueueCrons = [&] { QueueAllCronDue(OfKind(kCron)); };
   auto LinkParents = [&] {
@@ -375,38 +386,42 @@ void KalvaneApp::RecalculateAncestry() {
       Commands[Linked[At]]->AncestryUpdateParent(Parents[Linked[At]]);
     }
   };
+
+  // 3. The subsidiaries' ancestors follow from the links alone, so they
+  // are found while the index and the queue are still being made; deleting
+  // an orphan needs both whole.
+  const std::vector<Command*> Subsidiaries = OfKind(kSubsidiary);
+  bool AllHaveAncestors = true;
   if (Commands.size() < kCommandsPerFindingThread) {
     IndexTriggers();
     QueueCrons();
     LinkParents();
+    AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
   } else {
     std::thread Indexing(IndexTriggers), Queueing(QueueCrons);
     LinkParents();
+    AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
     Indexing.join();
     Queueing.join();
   }
-
-  UpdateAllSubsidiaryAncestors(OfKind(kSubsidiary));
-}
-
-void KalvaneApp::UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries) {
-  // As long as each has an ancestor, as is usual, there is nothing to
-  // delete and no name to look up.
-  const int MaximumDepth = static_cast<int>(m_CommandMap.size());
-  for (Command* CommandPntr : Subsidiaries) {
-    if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) != nullptr) {
-      CommandPntr->AncestryUpdateAncestry(MaximumDepth);
-      continue;
-    }
-    // An orphan: the passes by name take over from the start, updating
-    // those ahead of it once more, which changes nothing.
+  if (!AllHaveAncestors) {
+    // The passes by name take over from the start, updating those ahead of
+    // the orphan once more, which changes nothing.
     std::set<std::string, LessThanCharStringStruct> Names;
     for (Command* SubsidiaryPntr : Subsidiaries)
       Names.emplace_hint(Names.end(), SubsidiaryPntr->Name());
     UpdateSubsidiaryAncestors(Names);
-    return;
   }
   m_AncestryChangedNames.clear();
+}
+
+bool KalvaneApp::UpdateAncestorsUpToAnOrphan(const std::vector<Command*>& Subsidiaries) {
+  const int MaximumDepth = static_cast<int>(m_CommandMap.size());
+  for (Command* CommandPntr : Subsidiaries) {
+    if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) == nullptr) return false;
+    CommandPntr->AncestryUpdateAncestry(MaximumDepth);
+  }
+  return true;
 }
 
 void KalvaneApp::RelinkParent(Command* CommandPntr) {

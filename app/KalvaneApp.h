@@ -269,8 +269,10 @@ class KalvaneApp : public BApplication {
   // Checks the subsidiaries' ancestors, named by Names, in name order,
   // deleting orphans as RecalculateAncestry does.
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
-  // The same for every subsidiary Command, given in name order.
-  void UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries);
+  // Updates the ancestor of each subsidiary Command, given in name order,
+  // up to the first that has none; false when there is such an orphan.
+  // Deletes nothing, so it needs neither the Trigger index nor the queue.
+  bool UpdateAncestorsUpToAnOrphan(const std::vector<Command*>& Subsidiaries);
 
   // Pulse steps: which Commands it polls, and whether one keeps poll work.
   void GatherPolls(const tm& LocalTime, bigtime_t SystemTime);
