@@ -99,15 +99,33 @@ unsigned KalvaneApp::RegistrySlices(size_t PerThread) const {
 }
 
 void KalvaneApp::ForEachRegisteredOnThreads(
-    unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) const {
+    unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) {
+  const std::vector<Command*>& Commands = CommandsInOrder();
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    const size_t End = Commands.size() * (Slice + 1) / Slices;
+    for (size_t Index = Commands.size() * Slice / Slices; Index < End; Index++) {
+      if (Index + kFetchAhead < End) __builtin_prefetch(Commands[Index + kFetchAhead]);
+      Visit(Slice, Index, Commands[Index]);
+    }
+  });
+}
+
+const std::vector<Command*>& KalvaneApp::CommandsInOrder() {
+  if (m_CommandOrderVersion == m_CommandMapVersion) return m_CommandOrder;
+  // Each thread lists a slice of the registry from its place (the order
+  // statistics of the tree).
   const size_t Count = m_CommandMap.size();
+  m_CommandOrder.resize(Count);
+  const unsigned Slices = ThreadsFor(Count, kCommandsPerListingThread);
   ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
     const size_t End = Count * (Slice + 1) / Slices;
     size_t Index = Count * Slice / Slices;
     if (Index == End) return;
     for (auto Entry = m_CommandMap.find_by_order(Index); Index < End; Index++, ++Entry)
-      Visit(Slice, Index, Entry->second);
+      m_CommandOrder[Index] = Entry->second;
   });
+  m_CommandOrderVersion = m_CommandMapVersion;
+  return m_CommandOrder;
 }
 
 void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
@@ -248,6 +266,11 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   // registry at its end without a comparison of names.
   for (CommandMap& SliceMap : SliceMaps) m_CommandMap.join(SliceMap);
   m_CommandMapVersion++;
+  // Into an empty registry, the Commands are its order.
+  if (m_CommandMap.size() == Count) {
+    m_CommandOrder = Commands;
+    m_CommandOrderVersion = m_CommandMapVersion;
+  }
 
   // 3. The looper takes the handlers. The file-name index is filled as
   // Register fills it, Commands of one file name in name order; for many,
@@ -323,11 +346,8 @@ void KalvaneApp::RecalculateAncestry() {
   m_AncestryChangedNames.clear();
   m_RelationsDeferred = false;
   m_PollEveryCommandNext = true;
-  std::vector<Command*> Commands(m_CommandMap.size());
-  ForEachRegisteredOnThreads(RegistrySlices(kCommandsPerListingThread),
-                             [&](unsigned, size_t Index, Command* CommandPntr) {
-                               Commands[Index] = CommandPntr;
-                             });
+  // Deleting orphans at the end changes the registry, not this list.
+  const std::vector<Command*>& Commands = CommandsInOrder();
 
   // 1. Side by side, each Command's links are cut and its parent found
   // near it in name order: each thread changes only its own Commands and

@@ -118,11 +118,13 @@ class KalvaneApp : public BApplication {
   unsigned RegistrySlices(size_t PerThread) const;
   // Calls Visit(Slice, Index, CommandPntr) once for every registered
   // Command, Index being its place in name order: each of the Slices
-  // slices is walked in name order by a thread of its own from its place
-  // (the order statistics of the tree), slice 0 by the calling thread.
-  // Visit must only read what other slices' Commands share.
+  // slices is taken in name order by a thread of its own, slice 0 by the
+  // calling thread. Visit must only read what other slices' Commands share.
   void ForEachRegisteredOnThreads(
-      unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) const;
+      unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit);
+  // The registered Commands in name order (see m_CommandOrder). It stays
+  // as it is until the next call, whatever the registry does meanwhile.
+  const std::vector<Command*>& CommandsInOrder();
 
   // Whether this very Command is in the registry; O(log n).
   bool IsRegistered(const Command* CommandPntr) const;
@@ -211,6 +213,11 @@ class KalvaneApp : public BApplication {
   // Moves with every change of the entries of m_CommandMap, so
   // that a copy of the map's order is known to be current while it stays.
   uint64 m_CommandMapVersion = 0;
+  // A copy of the registry's order, current while m_CommandMapVersion is
+  // m_CommandOrderVersion: a bulk registration leaves its Commands here,
+  // and CommandsInOrder lists the registry anew when it is not current.
+  std::vector<Command*> m_CommandOrder;
+  uint64 m_CommandOrderVersion = UINT64_MAX;
   ModelMap m_ModelMap;                                // owning
   BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
   int32 m_SerialWhenModelsLastChanged = -1;
