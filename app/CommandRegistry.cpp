@@ -272,10 +272,10 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
     m_CommandOrderVersion = m_CommandMapVersion;
   }
 
-  // 3. The looper takes the handlers. The file-name index is filled as
-  // Register fills it, Commands of one file name in name order; for many,
-  // on a thread of its own, beside the rest of the load.
-  AddPlacedHandlers(Handlers.data(), Handlers.size());
+  // 3. The file-name index is filled as Register fills it, Commands of one
+  // file name in name order; for many, on a thread of its own, beside the
+  // rest of the load, which waits for it last. Meanwhile the looper takes
+  // the handlers.
   FileNamesIndexed();
   auto IndexFileNames = [this, FileNames = std::move(FileNames)]() mutable {
     for (auto& [FileName, CommandPntr] : FileNames)
@@ -286,6 +286,7 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
     IndexFileNames();
   else
     m_FileNaming = std::thread(std::move(IndexFileNames));
+  AddPlacedHandlers(Handlers.data(), Handlers.size());
 }
 
 void KalvaneApp::FileNamesIndexed() const {
@@ -412,18 +413,15 @@ void KalvaneApp::RecalculateAncestry() {
   // an orphan needs both whole.
   const std::vector<Command*> Subsidiaries = OfKind(kSubsidiary);
   bool AllHaveAncestors = true;
-  if (Commands.size() < kCommandsPerFindingThread) {
-    IndexTriggers();
-    QueueCrons();
-    LinkParents();
-    AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
-  } else {
-    std::thread Indexing(IndexTriggers), Queueing(QueueCrons);
-    LinkParents();
-    AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
-    Indexing.join();
-    Queueing.join();
-  }
+  const unsigned Threads = Commands.size() < kCommandsPerFindingThread ? 1 : 3;
+  ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
+    if (Slice == 0) {
+      LinkParents();
+      AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
+    }
+    if (Slice == 1 || Threads == 1) IndexTriggers();
+    if (Slice == 2 || Threads == 1) QueueCrons();
+  });
   if (!AllHaveAncestors) {
     // The passes by name take over from the start, updating those ahead of
     // the orphan once more, which changes nothing.
