@@ -285,12 +285,12 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   if (Slices == 1)
     IndexFileNames();
   else
-    m_FileNaming = std::thread(std::move(IndexFileNames));
+    m_FileNaming = WorkBeside(std::move(IndexFileNames));
   AddPlacedHandlers(Handlers.data(), Handlers.size());
 }
 
 void KalvaneApp::FileNamesIndexed() const {
-  if (m_FileNaming.joinable()) m_FileNaming.join();
+  m_FileNaming.Wait();
 }
 
 void KalvaneApp::DeferRelations() {

@@ -24,6 +24,7 @@
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 #include "scripting/StatusSuiteCache.h"
+#include "util/IndexesOnThreads.h"
 #include "util/LocalTimeCache.h"
 
 // The registry: the key is each Command's own name storage (Name()). A
@@ -339,9 +340,9 @@ class KalvaneApp : public BApplication {
   // stock paths follows its ancestor link, so lookups test that on the few
   // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
-  // A bulk registration fills the index on this thread while the load goes
-  // on; whatever uses the index waits for it first (FileNamesIndexed).
-  mutable std::thread m_FileNaming;
+  // A bulk registration fills the index on a kept thread while the load
+  // goes on; whatever uses the index waits for it first (FileNamesIndexed).
+  mutable WorkBeside m_FileNaming;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.

@@ -93,6 +93,38 @@ class KeptThreads {
 
 }  // namespace
 
+struct WorkBeside::Running {
+  std::function<void(unsigned)> Work;
+  std::latch Done{1};
+};
+
+WorkBeside::WorkBeside(std::function<void()> Work) {
+  KeptThreads* Kept = KeptThreads::OfThisProcess();
+  if (Kept == nullptr) {
+    Work();
+    return;
+  }
+  m_Running = std::make_unique<Running>();
+  m_Running->Work = [Work = std::move(Work)](unsigned) { Work(); };
+  Kept->Run({&m_Running->Work, 0, &m_Running->Done});
+}
+
+WorkBeside::WorkBeside() = default;
+WorkBeside::WorkBeside(WorkBeside&& Other) = default;
+WorkBeside::~WorkBeside() { Wait(); }
+
+WorkBeside& WorkBeside::operator=(WorkBeside&& Other) {
+  Wait();
+  m_Running = std::move(Other.m_Running);
+  return *this;
+}
+
+void WorkBeside::Wait() {
+  if (m_Running == nullptr) return;
+  m_Running->Done.wait();
+  m_Running.reset();
+}
+
 void RunSlicesOnThreads(unsigned Slices, const std::function<void(unsigned)>& Work) {
   KeptThreads* Kept = KeptThreads::OfThisProcess();
   if (Kept == nullptr) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // How many threads a job of Count pieces is worth, each taking at least
@@ -19,6 +20,23 @@ inline unsigned ThreadsFor(size_t Count, size_t PerThread) {
 // has returned. The threads are kept between jobs (see
 // util/IndexesOnThreads.cpp).
 void RunSlicesOnThreads(unsigned Slices, const std::function<void(unsigned)>& Work);
+
+// Work that runs on a kept thread beside the caller, from its making until
+// Wait (or the destructor) returns; in a forked child, which keeps no
+// threads, at once on the calling thread. Empty when default-made.
+class WorkBeside {
+ public:
+  WorkBeside();
+  explicit WorkBeside(std::function<void()> Work);
+  WorkBeside(WorkBeside&& Other);
+  WorkBeside& operator=(WorkBeside&& Other);
+  ~WorkBeside();
+  void Wait();
+
+ private:
+  struct Running;
+  std::unique_ptr<Running> m_Running;
+};
 
 // Calls Work(Slice) once for every Slice below Slices (at least one), each
 // on a thread of its own, the calling thread taking slice 0. Returns when
