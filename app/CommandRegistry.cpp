@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,16 @@ Command* FindNear(const std::vector<Command*>& Commands, size_t Near, const char
   return *First;
 }
 
+// Whether a Command named Name can have the file name of a Command of
+// another name: a name without the characters that sanitising replaces,
+// the "-" it puts in their place and the "#" it puts before a name of dots
+// only, and not of dots only, is its own file name, and the file name of
+// no other name.
+bool MaySharePaths(const char* Name) {
+  if (Name == nullptr || Name[strspn(Name, ".")] == 0) return true;
+  return strpbrk(Name, kFileNameUnsafeCharacters) != nullptr || strpbrk(Name, "-#") != nullptr;
+}
+
 // Fewer Commands than this a thread have their links recomputed by the
 // loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
@@ -87,10 +98,20 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
 
 Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
                                             const Command* ExceptPntr) const {
+  auto Holds = [&](Command* CommandPntr) {
+    return CommandPntr != nullptr && CommandPntr != ExceptPntr && CommandPntr->HasOwnStockPaths();
+  };
+  if (!MaySharePaths(NamePntr)) {
+    // Only the Command of this very name, letter case and all, can hold it.
+    Command* NamedPntr = InternalFindCommand(NamePntr);
+    return NamedPntr != nullptr && strcmp(NamedPntr->Name(), NamePntr) == 0 && Holds(NamedPntr)
+               ? NamedPntr
+               : nullptr;
+  }
   FileNamesIndexed();
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(NamePntr));
   for (auto Iter = First; Iter != Last; ++Iter)
-    if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
+    if (Holds(Iter->second)) return Iter->second;
   return nullptr;
 }
 
@@ -232,9 +253,11 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   // A load registers in name order, so the index takes the newcomer at
   // the end at once. The poll set it leaves to the first pulse after the
   // recomputation, which polls every Command.
-  FileNamesIndexed();
-  m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
-                                    SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  if (MaySharePaths(CommandPntr->Name())) {
+    FileNamesIndexed();
+    m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
+                                      SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  }
   if (m_RelationsDeferred) return nullptr;
   m_PollSet.insert(CommandPntr);
   IndexTrigger(CommandPntr);
@@ -247,17 +270,18 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
                                  const std::function<void(size_t)>& Prepare,
                                  const std::vector<BHandler*>& Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
-  // its own and works out their file names.
+  // its own and works out the file names of those the index takes.
   const size_t Count = Commands.size();
   const unsigned Slices = ThreadsFor(Count, kCommandsPerSlice);
   std::vector<CommandMap> SliceMaps(Slices);
-  std::vector<std::pair<std::string, Command*>> FileNames(Count);
+  std::vector<std::vector<std::pair<std::string, Command*>>> SliceFileNames(Slices);
   auto BuildSlice = [&](unsigned Slice) {
     for (size_t Index = Count * Slice / Slices; Index < Count * (Slice + 1) / Slices; Index++) {
       Command* CommandPntr = Commands[Index];
       Prepare(Index);
       SliceMaps[Slice].insert({CommandPntr->Name(), CommandPntr});
-      FileNames[Index] = {SanitisedCommandName(CommandPntr->Name()), CommandPntr};
+      if (MaySharePaths(CommandPntr->Name()))
+        SliceFileNames[Slice].emplace_back(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
     }
   };
   ForEachSliceOnThreads(Slices, BuildSlice);
@@ -277,12 +301,15 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   // rest of the load, which waits for it last. Meanwhile the looper takes
   // the handlers.
   FileNamesIndexed();
-  auto IndexFileNames = [this, FileNames = std::move(FileNames)]() mutable {
-    for (auto& [FileName, CommandPntr] : FileNames)
-      m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
-                                        CommandPntr);
+  size_t Indexed = 0;
+  for (const auto& FileNames : SliceFileNames) Indexed += FileNames.size();
+  auto IndexFileNames = [this, SliceFileNames = std::move(SliceFileNames)]() mutable {
+    for (auto& FileNames : SliceFileNames)
+      for (auto& [FileName, CommandPntr] : FileNames)
+        m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
+                                          CommandPntr);
   };
-  if (Slices == 1)
+  if (Indexed < kCommandsPerSlice)
     IndexFileNames();
   else
     m_FileNaming = WorkBeside(std::move(IndexFileNames));
@@ -301,13 +328,16 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
   m_CommandMapVersion++;
-  FileNamesIndexed();
-  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
-  for (auto Iter = First; Iter != Last; ++Iter)
-    if (Iter->second == CommandPntr) {
-      m_CommandsByFileName.erase(Iter);
-      break;
-    }
+  if (MaySharePaths(CommandPntr->Name())) {
+    FileNamesIndexed();
+    auto [First, Last] =
+        m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
+    for (auto Iter = First; Iter != Last; ++Iter)
+      if (Iter->second == CommandPntr) {
+        m_CommandsByFileName.erase(Iter);
+        break;
+      }
+  }
   UnindexTrigger(CommandPntr);
   UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);

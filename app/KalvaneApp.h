@@ -335,8 +335,11 @@ class KalvaneApp : public BApplication {
   // for every Command whose Trigger it recomputes.
   TriggerIndex m_CommandsByTrigger;
   // Registered Commands by the file name their name sanitises to, for
-  // FindCommandSharingPaths: Register, RegisterInOrder and Unregister keep
-  // it current (a rename is one of each). Whether an entry holds its own
+  // FindCommandSharingPaths; only those whose file name another name can
+  // have (see MaySharePaths in app/CommandRegistry.cpp): any other file
+  // name is held by the Command of that very name alone, which the
+  // registry finds. Register, RegisterInOrder and Unregister keep it
+  // current (a rename is one of each). Whether an entry holds its own
   // stock paths follows its ancestor link, so lookups test that on the few
   // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
