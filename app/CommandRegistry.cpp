@@ -131,6 +131,15 @@ void KalvaneApp::ForEachRegisteredOnThreads(
   });
 }
 
+std::vector<Command*> KalvaneApp::CommandsNamedWithAnyOf(const char* Characters) const {
+  FileNamesIndexed();
+  std::vector<Command*> Named;
+  for (const auto& [FileName, CommandPntr] : m_CommandsByFileName)
+    if (strpbrk(CommandPntr->Name(), Characters) != nullptr) Named.push_back(CommandPntr);
+  std::sort(Named.begin(), Named.end(), ByName());
+  return Named;
+}
+
 const std::vector<Command*>& KalvaneApp::CommandsInOrder() {
   if (m_CommandOrderVersion == m_CommandMapVersion) return m_CommandOrder;
   // Each thread lists a slice of the registry from its place (the order

@@ -123,6 +123,10 @@ class KalvaneApp : public BApplication {
   // calling thread. Visit must only read what other slices' Commands share.
   void ForEachRegisteredOnThreads(
       unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit);
+  // The registered Commands with any of Characters in their names, in name
+  // order. Characters must be among those that sanitising replaces: only
+  // the file-name index is looked at.
+  std::vector<Command*> CommandsNamedWithAnyOf(const char* Characters) const;
   // The registered Commands in name order (see m_CommandOrder). It stays
   // as it is until the next call, whatever the registry does meanwhile.
   const std::vector<Command*>& CommandsInOrder();

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/KalvaneApp.h"
 #include "storage/MoveEntry.h"
@@ -71,9 +69,6 @@ void MoveOlderFiles(const char* Name, const std::string& Logs, const std::string
   }
 }
 
-// Fewer Commands than this a thread are looked at by the loop thread alone.
-constexpr size_t kCommandsPerThread = 10000;
-
 }  // namespace
 
 void KalvaneApp::UpgradeStockFiles() {
@@ -86,17 +81,9 @@ void KalvaneApp::UpgradeStockFiles() {
             "(folders 0700, files 0600), %d changed.\n",
             m_SettingsDirectoryPath.c_str(), Changed);
 
-  // 1. Side by side, the Commands whose file name older versions made
-  // otherwise: only the two characters that they kept tell the names apart.
-  const unsigned Slices = RegistrySlices(kCommandsPerThread);
-  std::vector<std::vector<Command*>> SliceMoves(Slices);
-  ForEachRegisteredOnThreads(Slices, [&](unsigned Slice, size_t, Command* CommandPntr) {
-    if (strpbrk(CommandPntr->Name(), "`\\") != nullptr && CommandPntr->HasOwnStockPaths())
-      SliceMoves[Slice].push_back(CommandPntr);
-  });
-
-  // 2. Their files moved, in name order.
-  for (const std::vector<Command*>& Moves : SliceMoves)
-    for (Command* CommandPntr : Moves) MoveOlderFiles(CommandPntr->Name(), Logs, Work);
+  // The Commands whose file name older versions made otherwise: only the
+  // two characters that they kept tell the names apart.
+  for (Command* CommandPntr : CommandsNamedWithAnyOf("`\\"))
+    if (CommandPntr->HasOwnStockPaths()) MoveOlderFiles(CommandPntr->Name(), Logs, Work);
   fflush(stderr);
 }
