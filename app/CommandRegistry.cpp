@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -55,12 +56,24 @@ Command* FindNear(const std::vector<Command*>& Commands, size_t Near, const char
   return *First;
 }
 
+// Whether a Command named Name can have the file name of a Command of
+// another name: a name without the characters that sanitising replaces,
+// the "-" it puts in their place and the "#" it puts before a name of dots
+// only, and not of dots only, is its own file name, and the file name of
+// no other name.
+bool MaySharePaths(const char* Name) {
+  if (Name == nullptr || Name[strspn(Name, ".")] == 0) return true;
+  return strpbrk(Name, kFileNameUnsafeCharacters) != nullptr || strpbrk(Name, "-#") != nullptr;
+}
+
 // Fewer Commands than this a thread have their links recomputed by the
 // loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
 // Fewer Commands than this a thread are registered in bulk by the loop
 // thread alone.
 constexpr size_t kCommandsPerSlice = 5000;
+// Fewer Commands than this a thread are listed by the loop thread alone.
+constexpr size_t kCommandsPerListingThread = 10000;
 // How many Commands ahead of a walk their memory is asked for.
 constexpr size_t kFetchAhead = 8;
 }  // namespace
@@ -85,11 +98,64 @@ bool KalvaneApp::IsRegisteredAs(const std::string& Name, const Command* CommandP
 
 Command* KalvaneApp::FindCommandSharingPaths(const char* NamePntr,
                                             const Command* ExceptPntr) const {
+  auto Holds = [&](Command* CommandPntr) {
+    return CommandPntr != nullptr && CommandPntr != ExceptPntr && CommandPntr->HasOwnStockPaths();
+  };
+  if (!MaySharePaths(NamePntr)) {
+    // Only the Command of this very name, letter case and all, can hold it.
+    Command* NamedPntr = InternalFindCommand(NamePntr);
+    return NamedPntr != nullptr && strcmp(NamedPntr->Name(), NamePntr) == 0 && Holds(NamedPntr)
+               ? NamedPntr
+               : nullptr;
+  }
   FileNamesIndexed();
   auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(NamePntr));
   for (auto Iter = First; Iter != Last; ++Iter)
-    if (Iter->second != ExceptPntr && Iter->second->HasOwnStockPaths()) return Iter->second;
+    if (Holds(Iter->second)) return Iter->second;
   return nullptr;
+}
+
+unsigned KalvaneApp::RegistrySlices(size_t PerThread) const {
+  return ThreadsFor(m_CommandMap.size(), PerThread);
+}
+
+void KalvaneApp::ForEachRegisteredOnThreads(
+    unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit) {
+  const std::vector<Command*>& Commands = CommandsInOrder();
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    const size_t End = Commands.size() * (Slice + 1) / Slices;
+    for (size_t Index = Commands.size() * Slice / Slices; Index < End; Index++) {
+      if (Index + kFetchAhead < End) __builtin_prefetch(Commands[Index + kFetchAhead]);
+      Visit(Slice, Index, Commands[Index]);
+    }
+  });
+}
+
+std::vector<Command*> KalvaneApp::CommandsNamedWithAnyOf(const char* Characters) const {
+  FileNamesIndexed();
+  std::vector<Command*> Named;
+  for (const auto& [FileName, CommandPntr] : m_CommandsByFileName)
+    if (strpbrk(CommandPntr->Name(), Characters) != nullptr) Named.push_back(CommandPntr);
+  std::sort(Named.begin(), Named.end(), ByName());
+  return Named;
+}
+
+const std::vector<Command*>& KalvaneApp::CommandsInOrder() {
+  if (m_CommandOrderVersion == m_CommandMapVersion) return m_CommandOrder;
+  // Each thread lists a slice of the registry from its place (the order
+  // statistics of the tree).
+  const size_t Count = m_CommandMap.size();
+  m_CommandOrder.resize(Count);
+  const unsigned Slices = ThreadsFor(Count, kCommandsPerListingThread);
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    const size_t End = Count * (Slice + 1) / Slices;
+    size_t Index = Count * Slice / Slices;
+    if (Index == End) return;
+    for (auto Entry = m_CommandMap.find_by_order(Index); Index < End; Index++, ++Entry)
+      m_CommandOrder[Index] = Entry->second;
+  });
+  m_CommandOrderVersion = m_CommandMapVersion;
+  return m_CommandOrder;
 }
 
 void KalvaneApp::InternalAddCommand(Command* CommandPntr) {
@@ -196,9 +262,11 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   // A load registers in name order, so the index takes the newcomer at
   // the end at once. The poll set it leaves to the first pulse after the
   // recomputation, which polls every Command.
-  FileNamesIndexed();
-  m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
-                                    SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  if (MaySharePaths(CommandPntr->Name())) {
+    FileNamesIndexed();
+    m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(),
+                                      SanitisedCommandName(CommandPntr->Name()), CommandPntr);
+  }
   if (m_RelationsDeferred) return nullptr;
   m_PollSet.insert(CommandPntr);
   IndexTrigger(CommandPntr);
@@ -211,17 +279,18 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
                                  const std::function<void(size_t)>& Prepare,
                                  const std::vector<BHandler*>& Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
-  // its own and works out their file names.
+  // its own and works out the file names of those the index takes.
   const size_t Count = Commands.size();
   const unsigned Slices = ThreadsFor(Count, kCommandsPerSlice);
   std::vector<CommandMap> SliceMaps(Slices);
-  std::vector<std::pair<std::string, Command*>> FileNames(Count);
+  std::vector<std::vector<std::pair<std::string, Command*>>> SliceFileNames(Slices);
   auto BuildSlice = [&](unsigned Slice) {
     for (size_t Index = Count * Slice / Slices; Index < Count * (Slice + 1) / Slices; Index++) {
       Command* CommandPntr = Commands[Index];
       Prepare(Index);
       SliceMaps[Slice].insert({CommandPntr->Name(), CommandPntr});
-      FileNames[Index] = {SanitisedCommandName(CommandPntr->Name()), CommandPntr};
+      if (MaySharePaths(CommandPntr->Name()))
+        SliceFileNames[Slice].emplace_back(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
     }
   };
   ForEachSliceOnThreads(Slices, BuildSlice);
@@ -230,25 +299,34 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   // registry at its end without a comparison of names.
   for (CommandMap& SliceMap : SliceMaps) m_CommandMap.join(SliceMap);
   m_CommandMapVersion++;
+  // Into an empty registry, the Commands are its order.
+  if (m_CommandMap.size() == Count) {
+    m_CommandOrder = Commands;
+    m_CommandOrderVersion = m_CommandMapVersion;
+  }
 
-  // 3. The looper takes the handlers. The file-name index is filled as
-  // Register fills it, Commands of one file name in name order; for many,
-  // on a thread of its own, beside the rest of the load.
-  AddPlacedHandlers(Handlers.data(), Handlers.size());
+  // 3. The file-name index is filled as Register fills it, Commands of one
+  // file name in name order; for many, on a thread of its own, beside the
+  // rest of the load, which waits for it last. Meanwhile the looper takes
+  // the handlers.
   FileNamesIndexed();
-  auto IndexFileNames = [this, FileNames = std::move(FileNames)]() mutable {
-    for (auto& [FileName, CommandPntr] : FileNames)
-      m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
-                                        CommandPntr);
+  size_t Indexed = 0;
+  for (const auto& FileNames : SliceFileNames) Indexed += FileNames.size();
+  auto IndexFileNames = [this, SliceFileNames = std::move(SliceFileNames)]() mutable {
+    for (auto& FileNames : SliceFileNames)
+      for (auto& [FileName, CommandPntr] : FileNames)
+        m_CommandsByFileName.emplace_hint(m_CommandsByFileName.end(), std::move(FileName),
+                                          CommandPntr);
   };
-  if (Slices == 1)
+  if (Indexed < kCommandsPerSlice)
     IndexFileNames();
   else
-    m_FileNaming = std::thread(std::move(IndexFileNames));
+    m_FileNaming = WorkBeside(std::move(IndexFileNames));
+  AddPlacedHandlers(Handlers.data(), Handlers.size());
 }
 
 void KalvaneApp::FileNamesIndexed() const {
-  if (m_FileNaming.joinable()) m_FileNaming.join();
+  m_FileNaming.Wait();
 }
 
 void KalvaneApp::DeferRelations() {
@@ -259,13 +337,16 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
   Command* CommandPntr = Entry->second;
   m_CommandMap.erase(Entry);
   m_CommandMapVersion++;
-  FileNamesIndexed();
-  auto [First, Last] = m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
-  for (auto Iter = First; Iter != Last; ++Iter)
-    if (Iter->second == CommandPntr) {
-      m_CommandsByFileName.erase(Iter);
-      break;
-    }
+  if (MaySharePaths(CommandPntr->Name())) {
+    FileNamesIndexed();
+    auto [First, Last] =
+        m_CommandsByFileName.equal_range(SanitisedCommandName(CommandPntr->Name()));
+    for (auto Iter = First; Iter != Last; ++Iter)
+      if (Iter->second == CommandPntr) {
+        m_CommandsByFileName.erase(Iter);
+        break;
+      }
+  }
   UnindexTrigger(CommandPntr);
   UnqueueCron(CommandPntr);
   m_PollSet.erase(CommandPntr);
@@ -305,15 +386,14 @@ void KalvaneApp::RecalculateAncestry() {
   m_AncestryChangedNames.clear();
   m_RelationsDeferred = false;
   m_PollEveryCommandNext = true;
-  std::vector<Command*> Commands;
-  Commands.reserve(m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : m_CommandMap) Commands.push_back(CommandPntr);
+  // Deleting orphans at the end changes the registry, not this list.
+  const std::vector<Command*>& Commands = CommandsInOrder();
 
   // 1. Side by side, each Command's links are cut and its parent found
   // near it in name order: each thread changes only its own Commands and
-  // only reads the others' names.
-  // What each is, is noted on the way, so that the steps after it need not
-  // look at every Command again.
+  // only reads the others' names. Each takes the key the Trigger index
+  // will hold for it, and what each is, is noted on the way, so that the
+  // steps after it need not look at every Command again.
   enum : uint8 { kIndexed = 1, kCron = 2, kSubsidiary = 4 };
   std::vector<Command*> Parents(Commands.size());
   std::vector<uint8> Kinds(Commands.size());
@@ -321,11 +401,15 @@ void KalvaneApp::RecalculateAncestry() {
                         [&](size_t Index) {
                           Command* CommandPntr = Commands[Index];
                           CommandPntr->AncestryReset();
-                          CommandPntr->m_TriggerIndexKey.clear();
+                          const bool Indexed = IsIndexedByTrigger(*CommandPntr);
+                          if (Indexed)
+                            CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
+                          else
+                            CommandPntr->m_TriggerIndexKey.clear();
                           if (CommandPntr->m_TriggerType == TRG_NAMED_COMMAND)
                             Parents[Index] =
                                 FindNear(Commands, Index, CommandPntr->m_Trigger.c_str());
-                          Kinds[Index] = (IsIndexedByTrigger(*CommandPntr) ? kIndexed : 0) |
+                          Kinds[Index] = (Indexed ? kIndexed : 0) |
                                          (CommandPntr->m_TriggerType == TRG_CRON ? kCron : 0) |
                                          (CommandPntr->IsSubsidiary() ? kSubsidiary : 0);
                         });
@@ -338,9 +422,16 @@ void KalvaneApp::RecalculateAncestry() {
 
   // 2. The Trigger index, the cron queue and the links to the parents are
   // apart from each other, so in a large registry each is made by a thread
-  // of its own, each in name order as the Commands were registered.
+  // of its own, each in name order as the Commands were registered. The
+  // index reads only the keys taken above, the queue only the pointers.
   auto IndexTriggers = [&] {
-    for (Command* CommandPntr : OfKind(kIndexed)) IndexTrigger(CommandPntr);
+    const std::vector<Command*> Indexed = OfKind(kIndexed);
+    for (size_t At = 0; At < Indexed.size(); At++) {
+      if (At + kFetchAhead < Indexed.size())
+        __builtin_prefetch(&Indexed[At + kFetchAhead]->m_TriggerIndexKey);
+      m_CommandsByTrigger.emplace_hint(m_CommandsByTrigger.end(), Indexed[At]->m_TriggerIndexKey,
+                                       Indexed[At]);
+    }
   };
   auto QueueCrons = [&] { QueueAllCronDue(OfKind(kCron)); };
   auto LinkParents = [&] {
@@ -355,38 +446,39 @@ void KalvaneApp::RecalculateAncestry() {
       Commands[Linked[At]]->AncestryUpdateParent(Parents[Linked[At]]);
     }
   };
-  if (Commands.size() < kCommandsPerFindingThread) {
-    IndexTriggers();
-    QueueCrons();
-    LinkParents();
-  } else {
-    std::thread Indexing(IndexTriggers), Queueing(QueueCrons);
-    LinkParents();
-    Indexing.join();
-    Queueing.join();
-  }
 
-  UpdateAllSubsidiaryAncestors(OfKind(kSubsidiary));
-}
-
-void KalvaneApp::UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries) {
-  // As long as each has an ancestor, as is usual, there is nothing to
-  // delete and no name to look up.
-  const int MaximumDepth = static_cast<int>(m_CommandMap.size());
-  for (Command* CommandPntr : Subsidiaries) {
-    if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) != nullptr) {
-      CommandPntr->AncestryUpdateAncestry(MaximumDepth);
-      continue;
+  // 3. The subsidiaries' ancestors follow from the links alone, so they
+  // are found while the index and the queue are still being made; deleting
+  // an orphan needs both whole.
+  const std::vector<Command*> Subsidiaries = OfKind(kSubsidiary);
+  bool AllHaveAncestors = true;
+  const unsigned Threads = Commands.size() < kCommandsPerFindingThread ? 1 : 3;
+  ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
+    if (Slice == 0) {
+      LinkParents();
+      AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
     }
-    // An orphan: the passes by name take over from the start, updating
-    // those ahead of it once more, which changes nothing.
+    if (Slice == 1 || Threads == 1) IndexTriggers();
+    if (Slice == 2 || Threads == 1) QueueCrons();
+  });
+  if (!AllHaveAncestors) {
+    // The passes by name take over from the start, updating those ahead of
+    // the orphan once more, which changes nothing.
     std::set<std::string, LessThanCharStringStruct> Names;
     for (Command* SubsidiaryPntr : Subsidiaries)
       Names.emplace_hint(Names.end(), SubsidiaryPntr->Name());
     UpdateSubsidiaryAncestors(Names);
-    return;
   }
   m_AncestryChangedNames.clear();
+}
+
+bool KalvaneApp::UpdateAncestorsUpToAnOrphan(const std::vector<Command*>& Subsidiaries) {
+  const int MaximumDepth = static_cast<int>(m_CommandMap.size());
+  for (Command* CommandPntr : Subsidiaries) {
+    if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) == nullptr) return false;
+    CommandPntr->AncestryUpdateAncestry(MaximumDepth);
+  }
+  return true;
 }
 
 void KalvaneApp::RelinkParent(Command* CommandPntr) {

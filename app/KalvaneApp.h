@@ -24,6 +24,7 @@
 #include "model/Command.h"
 #include "model/LessThanCharStringStruct.h"
 #include "scripting/StatusSuiteCache.h"
+#include "util/IndexesOnThreads.h"
 #include "util/LocalTimeCache.h"
 
 // The registry: the key is each Command's own name storage (Name()). A
@@ -112,6 +113,23 @@ class KalvaneApp : public BApplication {
   // The Command may have poll work from now on (a run started, a state or
   // Trigger flag set): the next pulses poll it until it has none.
   void WantsPoll(Command* CommandPntr);
+
+  // How many slices of the registry are worth a thread each, each of at
+  // least PerThread Commands (see ThreadsFor).
+  unsigned RegistrySlices(size_t PerThread) const;
+  // Calls Visit(Slice, Index, CommandPntr) once for every registered
+  // Command, Index being its place in name order: each of the Slices
+  // slices is taken in name order by a thread of its own, slice 0 by the
+  // calling thread. Visit must only read what other slices' Commands share.
+  void ForEachRegisteredOnThreads(
+      unsigned Slices, const std::function<void(unsigned, size_t, Command*)>& Visit);
+  // The registered Commands with any of Characters in their names, in name
+  // order. Characters must be among those that sanitising replaces: only
+  // the file-name index is looked at.
+  std::vector<Command*> CommandsNamedWithAnyOf(const char* Characters) const;
+  // The registered Commands in name order (see m_CommandOrder). It stays
+  // as it is until the next call, whatever the registry does meanwhile.
+  const std::vector<Command*>& CommandsInOrder();
 
   // Whether this very Command is in the registry; O(log n).
   bool IsRegistered(const Command* CommandPntr) const;
@@ -205,6 +223,11 @@ class KalvaneApp : public BApplication {
   // Moves with every change of the entries of m_CommandMap, so
   // that a copy of the map's order is known to be current while it stays.
   uint64 m_CommandMapVersion = 0;
+  // A copy of the registry's order, current while m_CommandMapVersion is
+  // m_CommandOrderVersion: a bulk registration leaves its Commands here,
+  // and CommandsInOrder lists the registry anew when it is not current.
+  std::vector<Command*> m_CommandOrder;
+  uint64 m_CommandOrderVersion = UINT64_MAX;
   ModelMap m_ModelMap;                                // owning
   BMessage* m_QuitRequestedStashedMessage = nullptr;  // owning
   int32 m_SerialWhenModelsLastChanged = -1;
@@ -263,8 +286,10 @@ class KalvaneApp : public BApplication {
   // Checks the subsidiaries' ancestors, named by Names, in name order,
   // deleting orphans as RecalculateAncestry does.
   void UpdateSubsidiaryAncestors(std::set<std::string, LessThanCharStringStruct>& Names);
-  // The same for every subsidiary Command, given in name order.
-  void UpdateAllSubsidiaryAncestors(const std::vector<Command*>& Subsidiaries);
+  // Updates the ancestor of each subsidiary Command, given in name order,
+  // up to the first that has none; false when there is such an orphan.
+  // Deletes nothing, so it needs neither the Trigger index nor the queue.
+  bool UpdateAncestorsUpToAnOrphan(const std::vector<Command*>& Subsidiaries);
 
   // Pulse steps: which Commands it polls, and whether one keeps poll work.
   void GatherPolls(const tm& LocalTime, bigtime_t SystemTime);
@@ -319,14 +344,17 @@ class KalvaneApp : public BApplication {
   // for every Command whose Trigger it recomputes.
   TriggerIndex m_CommandsByTrigger;
   // Registered Commands by the file name their name sanitises to, for
-  // FindCommandSharingPaths: Register, RegisterInOrder and Unregister keep
-  // it current (a rename is one of each). Whether an entry holds its own
+  // FindCommandSharingPaths; only those whose file name another name can
+  // have (see MaySharePaths in app/CommandRegistry.cpp): any other file
+  // name is held by the Command of that very name alone, which the
+  // registry finds. Register, RegisterInOrder and Unregister keep it
+  // current (a rename is one of each). Whether an entry holds its own
   // stock paths follows its ancestor link, so lookups test that on the few
   // entries of one file name.
   std::multimap<std::string, Command*> m_CommandsByFileName;
-  // A bulk registration fills the index on this thread while the load goes
-  // on; whatever uses the index waits for it first (FileNamesIndexed).
-  mutable std::thread m_FileNaming;
+  // A bulk registration fills the index on a kept thread while the load
+  // goes on; whatever uses the index waits for it first (FileNamesIndexed).
+  mutable WorkBeside m_FileNaming;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.

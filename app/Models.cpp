@@ -18,7 +18,6 @@
 #include "model/Command.h"
 #include "model/Field.h"
 #include "model/InstantiateAs.h"
-#include "util/IndexesOnThreads.h"
 
 namespace {
 
@@ -93,17 +92,12 @@ void KalvaneApp::UpdateWithNewerModels() {
   // 2. Side by side, the Commands to be upgraded and the Model of each:
   // each thread walks a slice of the registry, from its place in name
   // order; finding only reads the Commands and the Models.
-  const size_t Count = m_CommandMap.size();
-  const unsigned Slices = ThreadsFor(Count, kCommandsPerThread);
+  const unsigned Slices = RegistrySlices(kCommandsPerThread);
   std::vector<std::vector<std::pair<Command*, const BMessage*>>> SliceUpgrades(Slices);
-  auto FindUpgrades = [&](unsigned Slice) {
-    const size_t End = Count * (Slice + 1) / Slices;
-    auto Entry = m_CommandMap.find_by_order(Count * Slice / Slices);
-    for (size_t Index = Count * Slice / Slices; Index < End; Index++, ++Entry)
-      if (const BMessage* ModelPntr = NewerModelOf(Entry->second, ModelVersions))
-        SliceUpgrades[Slice].emplace_back(Entry->second, ModelPntr);
-  };
-  ForEachSliceOnThreads(Slices, FindUpgrades);
+  ForEachRegisteredOnThreads(Slices, [&](unsigned Slice, size_t, Command* CommandPntr) {
+    if (const BMessage* ModelPntr = NewerModelOf(CommandPntr, ModelVersions))
+      SliceUpgrades[Slice].emplace_back(CommandPntr, ModelPntr);
+  });
 
   // 3. Upgraded in name order.
   for (auto& Upgrades : SliceUpgrades) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/KalvaneApp.h"
@@ -49,6 +48,27 @@ int MakeFolderPrivate(const std::string& Folder, bool Files) {
   return Changed;
 }
 
+// Moves the log file and the work folder of the Command Name from the file
+// name that older versions gave it to the present one, when they are there.
+void MoveOlderFiles(const char* Name, const std::string& Logs, const std::string& Work) {
+  std::string Older = SanitisedCommandName(Name, kOlderFileNameUnsafeCharacters);
+  std::string Present = SanitisedCommandName(Name);
+  if (Older == Present) return;
+  for (const std::string& Folder : {Logs, Work}) {
+    std::string From = JoinPath(Folder, Older), To = JoinPath(Folder, Present);
+    status_t Status = move_entry(From.c_str(), To.c_str());
+    if (Status == B_ENTRY_NOT_FOUND) continue;
+    if (Status == B_OK)
+      fprintf(stderr, "QORVKalvane: moved \"%s\" to \"%s\", the file name of Command \"%s\".\n",
+              From.c_str(), To.c_str(), Name);
+    else
+      DisplayErrorMessage(("Can't move \"" + From + "\" to \"" + To +
+                           "\", the file name of Command \"" + Name + "\"")
+                              .c_str(),
+                          Status, "Upgrading Files");
+  }
+}
+
 }  // namespace
 
 void KalvaneApp::UpgradeStockFiles() {
@@ -61,25 +81,9 @@ void KalvaneApp::UpgradeStockFiles() {
             "(folders 0700, files 0600), %d changed.\n",
             m_SettingsDirectoryPath.c_str(), Changed);
 
-  for (const auto& [Name, CommandPntr] : m_CommandMap) {
-    // Only the two characters that older versions kept tell the names apart.
-    if (strpbrk(Name, "`\\") == nullptr || !CommandPntr->HasOwnStockPaths()) continue;
-    std::string Older = SanitisedCommandName(Name, kOlderFileNameUnsafeCharacters);
-    std::string Present = SanitisedCommandName(Name);
-    if (Older == Present) continue;
-    for (const std::string& Folder : {Logs, Work}) {
-      std::string From = JoinPath(Folder, Older), To = JoinPath(Folder, Present);
-      status_t Status = move_entry(From.c_str(), To.c_str());
-      if (Status == B_ENTRY_NOT_FOUND) continue;
-      if (Status == B_OK)
-        fprintf(stderr, "QORVKalvane: moved \"%s\" to \"%s\", the file name of Command \"%s\".\n",
-                From.c_str(), To.c_str(), Name);
-      else
-        DisplayErrorMessage(("Can't move \"" + From + "\" to \"" + To +
-                             "\", the file name of Command \"" + Name + "\"")
-                                .c_str(),
-                            Status, "Upgrading Files");
-    }
-  }
+  // The Commands whose file name older versions made otherwise: only the
+  // two characters that they kept tell the names apart.
+  for (Command* CommandPntr : CommandsNamedWithAnyOf("`\\"))
+    if (CommandPntr->HasOwnStockPaths()) MoveOlderFiles(CommandPntr->Name(), Logs, Work);
   fflush(stderr);
 }

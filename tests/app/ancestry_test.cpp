@@ -68,6 +68,62 @@ TEST_F(AncestryTest, EachTriggerFindsTheCommandItNamesWhereverItStands) {
   }
 }
 
+// A registry large enough for the recomputation on several threads
+// repairs, deletes and relinks as a small one does: Commands that name
+// each other or are cron ones around a family with a subsidiary that is
+// its ancestor's parent, and an orphan with a chain below it; then the
+// family's head goes, which the Trigger index relinks from.
+TEST_F(AncestryTest, ALargeRegistryRecomputesAsASmallOne) {
+  auto Outcome = [&](int Fillers) {
+    std::vector<Command*> Commands{
+        MakeCommand("Top", "A.Kept"), MakeCommand("A.Kept", "Top", true),
+        MakeCommand("D.Below", "A.Kept", true), MakeCommand("B.Orphan", "Nobody", true),
+        MakeCommand("C.Chained", "B.Orphan", true), MakeCommand("Zed", "top")};
+    for (int Index = 0; Index < Fillers; Index++) {
+      std::string Trigger = Index % 3 == 0   ? "* * * * *"
+                            : Index % 3 == 1 ? "F" + std::to_string(10000 + Index - 1)
+                                             : "Top";
+      Commands.push_back(
+          MakeCommand(("F" + std::to_string(10000 + Index)).c_str(), Trigger.c_str()));
+    }
+    std::string Text = Load(Commands);
+    auto AddLinks = [&](const char* Name) {
+      Command* C = Find(Name);
+      Text += std::string("\n") + Name + ":";
+      if (C == nullptr) return;
+      Text += std::string(" <-") + (C->m_CommandParent ? C->m_CommandParent->Name() : "-") +
+              " up " + (C->m_CommandAncestor ? C->m_CommandAncestor->Name() : "-") + " [" +
+              C->m_Trigger + "] ";
+      for (const Command* Child : C->m_CommandChildren)
+        if (Child->Name()[0] != 'F') Text += std::string(" ") + Child->Name();
+    };
+    // The fillers that name the head: linked to it, then to nothing.
+    auto FillersOfTop = [&] {
+      size_t Linked = 0;
+      for (int Index = 2; Index < Fillers; Index += 3)
+        Linked += Find(("F" + std::to_string(10000 + Index)).c_str())->m_CommandParent != nullptr;
+      return Linked;
+    };
+    EXPECT_EQ(size_t(Fillers + 1) / 3, FillersOfTop());
+    for (const char* Name : {"Top", "A.Kept", "D.Below", "B.Orphan", "C.Chained", "Zed"})
+      AddLinks(Name);
+    CaptureStderr();
+    Command* TopPntr = Find("Top");
+    m_App->InternalRemoveCommand(TopPntr);
+    delete TopPntr;
+    Text += GetCapturedStderr();
+    EXPECT_EQ(0u, FillersOfTop());
+    for (const char* Name : {"A.Kept", "D.Below", "Zed"}) AddLinks(Name);
+    Text += "\n" + std::to_string(m_App->m_CommandMap.size() - Fillers);
+    m_App->DeleteAllCommands();
+    return Text;
+  };
+  const std::string Small = Outcome(0);
+  EXPECT_NE(std::string::npos, Small.find("orphaned subsidiary Command named \"C.Chained\""))
+      << Small;
+  EXPECT_EQ(Small, Outcome(12000));
+}
+
 TEST_F(AncestryTest, NonSubsidiaryCyclesAreKept) {
   Command* A = MakeCommand("A", "B");
   Command* B = MakeCommand("B", "A");

@@ -118,6 +118,40 @@ TEST_F(RegistryTest, FileNameHoldersFollowRenamesRemovalsAndAncestors) {
   EXPECT_EQ(Child, m_App->FindCommandSharingPaths("c-d.001", nullptr));
 }
 
+// Names that no other name sanitises to are found through the registry,
+// the others through the file-name index: either way a file name is held
+// by exactly the Commands whose names sanitise to it, letter case and all.
+TEST_F(RegistryTest, FileNameHoldersOfEveryKindOfName) {
+  const char* const kRegistered[] = {"Backup", "a-b", "#..", "x#y", "Tidy"};
+  for (const char* Name : kRegistered) m_App->InternalAddCommand(MakeCommand(Name));
+  struct Case {
+    const char* Asked;
+    const char* Holder;  // null for none
+  } Cases[] = {
+      {"Backup", "Backup"}, {"backup", nullptr}, {"BACKUP", nullptr}, {"Backup ", nullptr},
+      {"a$b", "a-b"},       {"a-b", "a-b"},      {"A-b", nullptr},    {"a\\b", "a-b"},
+      {"..", "#.."},        {"#..", "#.."},      {"...", nullptr},    {"x#y", "x#y"},
+      {"Tidy", "Tidy"},     {"Tid", nullptr},    {"", nullptr},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Asked);
+    Command* Found = m_App->FindCommandSharingPaths(C.Asked, nullptr);
+    EXPECT_STREQ(C.Holder, Found != nullptr ? Found->Name() : nullptr);
+    if (Found != nullptr) {
+      EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths(C.Asked, Found));
+    }
+  }
+  // A subsidiary keeps its files under its ancestor's name, so it holds none.
+  Command* Child = MakeCommand("x", "Tidy", true);
+  Command* Tidy = m_App->InternalFindCommand("Tidy");
+  Tidy->m_CommandChildren = {Child};
+  Child->m_CommandParent = Tidy;
+  m_App->InternalAddCommandGuts(Child, "Tidy", 1);
+  m_App->UpdateAncestry();
+  ASSERT_STREQ("Tidy.001", Child->Name());
+  EXPECT_EQ(nullptr, m_App->FindCommandSharingPaths("Tidy.001", nullptr));
+}
+
 TEST_F(RegistryTest, SequenceNumberStartsAtTheDepthAndPadsToThreeDigits) {
   struct Case {
     int Depth;

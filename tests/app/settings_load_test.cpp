@@ -266,6 +266,35 @@ TEST_F(SettingsLoad, ANameTwiceAnywhereEndsAsOneByOne) {
   }
 }
 
+// The registry's order that a bulk load leaves is the registry's, and
+// follows it as Commands come and go, whether listed or visited in slices.
+TEST_F(SettingsLoad, TheOrderABulkLoadLeavesFollowsTheRegistry) {
+  LoadWith(ArchivesInNameOrder(12000), [&](const std::vector<std::string_view>& Views) {
+    LoadCommandList(m_App.get(), Views);
+  });
+  auto Expect = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    std::vector<Command*> Walked;
+    for (auto& [Name, CommandPntr] : m_App->m_CommandMap) Walked.push_back(CommandPntr);
+    EXPECT_EQ(m_App->CommandsInOrder(), Walked);
+    std::vector<Command*> Visited(Walked.size());
+    std::vector<int> Visits(Walked.size());
+    m_App->ForEachRegisteredOnThreads(4, [&](unsigned, size_t Index, Command* CommandPntr) {
+      Visited[Index] = CommandPntr;
+      Visits[Index]++;
+    });
+    EXPECT_EQ(Visited, Walked);
+    EXPECT_EQ(std::count(Visits.begin(), Visits.end(), 1), ptrdiff_t(Walked.size()));
+  };
+  Expect("loaded");
+  Command* Gone = m_App->m_CommandMap.find_by_order(5000)->second;
+  m_App->InternalRemoveCommand(Gone);
+  delete Gone;
+  Expect("one removed");
+  m_App->InternalAddCommand(new Command("Beta 10500.5"));
+  Expect("one added");
+}
+
 // The status of a load of the bytes as reading the whole message gives it.
 status_t StatusOfWholeRead(const std::string& Bytes) {
   BMessage Message;

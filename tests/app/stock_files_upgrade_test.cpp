@@ -81,4 +81,33 @@ TEST_F(StockFilesUpgrade, FilesUnderAnOlderFileNameMoveToThePresentOne) {
   EXPECT_EQ(ReadFile(In("Logs/plain")), "plain\n");
 }
 
+// Moves go in name order, which letter case does not change (their file
+// names' byte order would put "B-x" first), and a subsidiary's files are
+// its ancestor's, so it has none to move.
+TEST_F(StockFilesUpgrade, MovesGoInNameOrderAndSkipSubsidiaries) {
+  AddOwnCommand("B`x");
+  AddOwnCommand("a`y");
+  Command* Top = m_App->InternalFindCommand("a`y");
+  Command* Child = new Command("x");
+  Child->m_Subsidiary = true;
+  Child->m_Trigger = "a`y";
+  Child->ParseTriggerString();
+  Top->m_CommandChildren = {Child};
+  Child->m_CommandParent = Top;
+  m_App->InternalAddCommandGuts(Child, Top->Name(), 1);
+  m_App->UpdateAncestry();
+  ASSERT_FALSE(Child->HasOwnStockPaths());
+  Upgrade();  // the folders
+  for (const char* Name : {"B`x", "a`y", "a`y.001"}) WriteFile(In(std::string("Logs/") + Name), "");
+
+  const std::string Said = Upgrade();
+  const size_t First = Said.find("the file name of Command \"a`y\"");
+  const size_t Second = Said.find("the file name of Command \"B`x\"");
+  ASSERT_NE(First, std::string::npos) << Said;
+  ASSERT_NE(Second, std::string::npos) << Said;
+  EXPECT_LT(First, Second);
+  EXPECT_EQ(Said.find("a`y.001"), std::string::npos) << Said;
+  EXPECT_EQ(ReadFile(In("Logs/a`y.001")), "");
+}
+
 }  // namespace
