@@ -40,7 +40,7 @@ KalvaneApp::~KalvaneApp() {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;
   }
-  if (m_LoadLeftovers.joinable()) m_LoadLeftovers.join();
+  m_LoadLeftovers.Wait();
   DeleteAllCommands();
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;

@@ -165,8 +165,8 @@ class KalvaneApp : public BApplication {
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
-  // Runs Dispose on a thread of its own beside the rest of the load, which
-  // LoadSaveSettings joins before it returns: giving back what a large
+  // Runs Dispose on a thread beside the rest of the load, which
+  // LoadSaveSettings waits for before it returns: giving back what a large
   // settings file's reading left (its mapping, above all) takes
   // milliseconds that nothing after it waits for.
   void DisposeBesideTheLoad(std::function<void()> Dispose);
@@ -372,7 +372,7 @@ class KalvaneApp : public BApplication {
   // file it could not read.
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
-  std::thread m_LoadLeftovers;  // see DisposeBesideTheLoad
+  WorkBeside m_LoadLeftovers;  // see DisposeBesideTheLoad
   int m_SettingsLockFd = -1;  // held from the lock until the last save
   RunningGroups m_RunningGroups;
 };

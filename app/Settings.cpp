@@ -163,7 +163,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   // beside, is whole before any Command can run.
   RecalculateAncestry();
   FileNamesIndexed();
-  if (m_LoadLeftovers.joinable()) m_LoadLeftovers.join();
+  m_LoadLeftovers.Wait();
 
   // 6. No file at all is the first run, not an error.
   if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;
@@ -179,8 +179,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
 }
 
 void KalvaneApp::DisposeBesideTheLoad(std::function<void()> Dispose) {
-  if (m_LoadLeftovers.joinable()) m_LoadLeftovers.join();
-  m_LoadLeftovers = std::thread(std::move(Dispose));
+  m_LoadLeftovers = WorkBeside(std::move(Dispose));
 }
 
 status_t KalvaneApp::OpenSettingsFolder(bool DoLoad, int* DirectoryFdPntr) {
