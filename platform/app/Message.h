@@ -67,6 +67,10 @@ class BMessage {
   status_t GetCurrentSpecifier(int32* index, BMessage* specifier = nullptr,
                                int32* what = nullptr, const char** property = nullptr) const;
   status_t PopSpecifier();
+  // Whether the specifier at index is a direct one that holds its property
+  // and nothing else, as AddSpecifier(property) makes it; then *property
+  // is read where this message holds the specifier, without a copy of it.
+  bool FindDirectSpecifier(int32 index, const char** property) const;
 
   // --- flattening --------------------------------------------------------
   ssize_t FlattenedSize() const;

@@ -1,10 +1,45 @@
 // Scripting specifiers: a stack of specifier messages in the field
 // "specifiers", innermost first, with the index of the one to resolve next.
+#include <cstring>
+
 #include "app/Message.h"
+#include "app/MessageFormat.h"
 
 namespace {
 
 constexpr const char* kSpecifiersField = "specifiers";
+
+uint32 WordAt(std::string_view bytes, size_t offset) {
+  uint32 word;
+  memcpy(&word, bytes.data() + offset, sizeof word);
+  return word;
+}
+
+// Whether the bytes are exactly what AddSpecifier(property) flattens: a
+// direct specifier, made anew (no specifiers of its own, not delivered,
+// not a reply), whose one field is the property string. Only that one
+// layout is matched, word by word, as every request of a direct property
+// brings it; any other bytes are for the message reader.
+bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
+  constexpr std::string_view kName("property", sizeof "property");  // with its NUL
+  constexpr size_t kNameAt = kHeaderSize + kFieldHeaderSize;
+  constexpr size_t kItemAt = kNameAt + kName.size() + 4;  // after the item's size word
+  if (bytes.size() <= kItemAt || WordAt(bytes, 0) != kFormatHaiku ||
+      WordAt(bytes, 4) != B_DIRECT_SPECIFIER || WordAt(bytes, 8) != kMessageFlagValid ||
+      int32(WordAt(bytes, 16)) >= 0 || WordAt(bytes, 36) != bytes.size() - kNameAt ||
+      WordAt(bytes, 40) != 1 || WordAt(bytes, 44) != kHashTableSize)
+    return false;
+  const size_t field = kHeaderSize;
+  const uint32 itemSize = WordAt(bytes, kItemAt - 4);
+  const uint32 flagsAndNameLength = kFieldFlagValid | uint32(kName.size()) << 16;
+  if (WordAt(bytes, field) != flagsAndNameLength || WordAt(bytes, field + 4) != B_STRING_TYPE ||
+      WordAt(bytes, field + 8) != 1 || WordAt(bytes, field + 12) != itemSize + 4 ||
+      WordAt(bytes, field + 16) != 0 || bytes.substr(kNameAt, kName.size()) != kName ||
+      itemSize != bytes.size() - kItemAt || bytes.back() != '\0')
+    return false;
+  *property = bytes.data() + kItemAt;
+  return true;
+}
 
 }  // namespace
 
@@ -84,6 +119,15 @@ status_t BMessage::GetCurrentSpecifier(int32* index, BMessage* specifier, int32*
   if (property != nullptr && specifier->FindString("property", property) != B_OK)
     return B_BAD_SCRIPT_SYNTAX;
   return B_OK;
+}
+
+bool BMessage::FindDirectSpecifier(int32 index, const char** property) const {
+  const void* bytes = nullptr;
+  ssize_t size = 0;
+  if (FindData(kSpecifiersField, B_MESSAGE_TYPE, index, &bytes, &size) != B_OK)
+    return false;
+  return IsPlainDirectSpecifier(std::string_view(static_cast<const char*>(bytes), size_t(size)),
+                                property);
 }
 
 status_t BMessage::PopSpecifier() {
