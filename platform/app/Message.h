@@ -8,6 +8,7 @@
 
 #include "app/AppDefs.h"
 #include "app/MessageField.h"
+#include "app/MessageFieldList.h"
 #include "support/SupportDefs.h"
 
 class BHandler;
@@ -202,7 +203,7 @@ class BMessage {
   status_t ReplaceValue(const char* name, type_code type, int32 index, std::string_view value);
   void ClearDeliveryState();
 
-  std::vector<Field> m_Fields;  // in the order they were added
+  BMessageFieldList m_Fields;  // in the order they were added
   int32 m_CurrentSpecifier = -1;
   bool m_HasSpecifiers = false;
   bool m_WasDelivered = false;
