@@ -214,16 +214,10 @@ status_t BLooper::ReadSpecifier(const BMessage* message, int32 index, BMessage**
   if (m_DirectSpecifierInUse || !message->WasDelivered() ||
       !message->FindDirectSpecifier(index, property))
     return message->GetCurrentSpecifier(&index, *specifier, what, property);
-  // Made anew only when a resolver changed it.
-  BMessage& direct = m_DirectSpecifier;
-  if (direct.what != B_DIRECT_SPECIFIER || direct.CountNames(B_ANY_TYPE) != 1 ||
-      direct.ReplaceString("property", *property) != B_OK) {
-    direct = BMessage(B_DIRECT_SPECIFIER);
-    direct.AddString("property", *property);
-  }
-  *specifier = &direct;
+  *property = m_DirectSpecifier.MakeDirectSpecifier(*property);
+  *specifier = &m_DirectSpecifier;
   *what = B_DIRECT_SPECIFIER;
-  return direct.FindString("property", property);
+  return B_OK;
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* target) {

@@ -72,6 +72,9 @@ class BMessage {
   // and nothing else, as AddSpecifier(property) makes it; then *property
   // is read where this message holds the specifier, without a copy of it.
   bool FindDirectSpecifier(int32 index, const char** property) const;
+  // Makes this message the specifier AddSpecifier(property) adds, reusing
+  // its storage; gives the property as this message holds it.
+  const char* MakeDirectSpecifier(const char* property);
 
   // --- flattening --------------------------------------------------------
   ssize_t FlattenedSize() const;

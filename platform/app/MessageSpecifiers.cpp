@@ -17,9 +17,10 @@ uint32 WordAt(std::string_view bytes, size_t offset) {
 
 // Whether the bytes are exactly what AddSpecifier(property) flattens: a
 // direct specifier, made anew (no specifiers of its own, not delivered,
-// not a reply), whose one field is the property string. Only that one
-// layout is matched, word by word, as every request of a direct property
-// brings it; any other bytes are for the message reader.
+// not a reply), whose one field is the property string, with no NUL
+// before its end. Only that one layout is matched, word by word, as every
+// request of a direct property brings it; any other bytes are for the
+// message reader.
 bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
   constexpr std::string_view kName("property", sizeof "property");  // with its NUL
   constexpr size_t kNameAt = kHeaderSize + kFieldHeaderSize;
@@ -35,7 +36,7 @@ bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
   if (WordAt(bytes, field) != flagsAndNameLength || WordAt(bytes, field + 4) != B_STRING_TYPE ||
       WordAt(bytes, field + 8) != 1 || WordAt(bytes, field + 12) != itemSize + 4 ||
       WordAt(bytes, field + 16) != 0 || bytes.substr(kNameAt, kName.size()) != kName ||
-      itemSize != bytes.size() - kItemAt || bytes.back() != '\0')
+      itemSize != bytes.size() - kItemAt || bytes.find('\0', kItemAt) != bytes.size() - 1)
     return false;
   *property = bytes.data() + kItemAt;
   return true;
@@ -122,12 +123,29 @@ status_t BMessage::GetCurrentSpecifier(int32* index, BMessage* specifier, int32*
 }
 
 bool BMessage::FindDirectSpecifier(int32 index, const char** property) const {
-  const void* bytes = nullptr;
-  ssize_t size = 0;
-  if (FindData(kSpecifiersField, B_MESSAGE_TYPE, index, &bytes, &size) != B_OK)
+  const Field* field = FindField(kSpecifiersField);
+  if (field == nullptr || field->type != B_MESSAGE_TYPE || index < 0 ||
+      size_t(index) >= field->Count())
     return false;
-  return IsPlainDirectSpecifier(std::string_view(static_cast<const char*>(bytes), size_t(size)),
-                                property);
+  return IsPlainDirectSpecifier(field->Item(size_t(index)), property);
+}
+
+// Kept as it is when it is already a plain direct specifier, as the
+// resolvers mostly leave it; the property mostly stays the same too.
+const char* BMessage::MakeDirectSpecifier(const char* property) {
+  const std::string_view item(property, strlen(property) + 1);
+  const Field* field = m_Fields.empty() ? nullptr : &m_Fields[0];
+  const bool plain = what == B_DIRECT_SPECIFIER && m_Fields.size() == 1 && !m_HasSpecifiers &&
+                     m_CurrentSpecifier == -1 && !m_WasDelivered && !m_IsReply &&
+                     field->name == "property" && field->type == B_STRING_TYPE &&
+                     !field->fixedSize && field->Count() == 1;
+  if (!plain) {
+    *this = BMessage(B_DIRECT_SPECIFIER);
+    AddString("property", property);
+  } else if (field->Item(0) != item) {
+    m_Fields[0].Replace(0, item);
+  }
+  return m_Fields[0].Item(0).data();
 }
 
 status_t BMessage::PopSpecifier() {

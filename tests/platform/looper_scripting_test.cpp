@@ -256,12 +256,15 @@ TEST(LooperResolution, ResolversGetTheSpecifierAsSentAndMayChangeIt) {
    public:
     Scribbler() : BHandler("scribbler") {}
     std::string m_Seen;
+    int m_Scribbles = 0;
     BHandler* ResolveSpecifier(BMessage* message, int32, BMessage* specifier, int32 what,
                                const char* property) override {
       m_Seen = specifier->ToString() + " " + std::to_string(what) + " " + property;
-      specifier->AddInt32("scribbled", 1);
-      specifier->ReplaceString("property", "Scribbled");
-      specifier->what = 0;
+      switch (m_Scribbles++ % 3) {
+        case 0: specifier->AddInt32("scribbled", 1); break;
+        case 1: specifier->AddString("property", "Scribbled"); break;
+        default: specifier->what = 0;
+      }
       message->PopSpecifier();
       return this;
     }
@@ -281,7 +284,8 @@ TEST(LooperResolution, ResolversGetTheSpecifierAsSentAndMayChangeIt) {
   indexed.AddInt32("index", 2);
   BMessage longer(B_DIRECT_SPECIFIER);
   longer.AddString("property", "A much longer property name than the last");
-  const BMessage* specifiers[] = {&plain, &withExtra, &plain, &indexed, &ownSpecifiers, &longer, &plain};
+  const BMessage* specifiers[] = {&plain, &plain, &plain,         &plain,  &withExtra,
+                                  &plain, &plain, &ownSpecifiers, &longer, &plain, &indexed, &plain};
   for (const BMessage* specifier : specifiers) {
     BMessage request(B_GET_PROPERTY), reply;
     request.AddSpecifier(specifier);

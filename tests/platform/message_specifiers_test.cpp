@@ -134,6 +134,8 @@ TEST(MessageSpecifiers, OnlyAPlainDirectSpecifierIsReadInPlace) {
   indexed.AddString("property", "Name");
   indexed.AddInt32("index", 0);
   twoValues.AddString("property", "Other");
+  BMessage innerNul(B_DIRECT_SPECIFIER);
+  innerNul.AddData("property", B_STRING_TYPE, "Na\0me", 6, false);
   const struct {
     const char* label;
     BMessage specifier;
@@ -147,6 +149,7 @@ TEST(MessageSpecifiers, OnlyAPlainDirectSpecifierIsReadInPlace) {
       {"another name", named, nullptr},
       {"an index", indexed, nullptr},
       {"two properties", twoValues, nullptr},
+      {"a NUL inside the property", innerNul, nullptr},
   };
   for (const auto& c : cases) {
     BMessage request(B_GET_PROPERTY);
