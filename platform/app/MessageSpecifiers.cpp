@@ -4,6 +4,7 @@
 
 #include "app/Message.h"
 #include "app/MessageFormat.h"
+#include "app/MessageReader.h"
 
 namespace {
 
@@ -15,12 +16,8 @@ uint32 WordAt(std::string_view bytes, size_t offset) {
   return word;
 }
 
-// Whether the bytes are exactly what AddSpecifier(property) flattens: a
-// direct specifier, made anew (no specifiers of its own, not delivered,
-// not a reply), whose one field is the property string, with no NUL
-// before its end. Only that one layout is matched, word by word, as every
-// request of a direct property brings it; any other bytes are for the
-// message reader.
+}  // namespace
+
 bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
   constexpr std::string_view kName("property", sizeof "property");  // with its NUL
   constexpr size_t kNameAt = kHeaderSize + kFieldHeaderSize;
@@ -35,14 +32,13 @@ bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
   const uint32 flagsAndNameLength = kFieldFlagValid | uint32(kName.size()) << 16;
   if (WordAt(bytes, field) != flagsAndNameLength || WordAt(bytes, field + 4) != B_STRING_TYPE ||
       WordAt(bytes, field + 8) != 1 || WordAt(bytes, field + 12) != itemSize + 4 ||
-      WordAt(bytes, field + 16) != 0 || bytes.substr(kNameAt, kName.size()) != kName ||
+      WordAt(bytes, field + 16) != 0 || int32(WordAt(bytes, field + 20)) != -1 ||
+      bytes.substr(kNameAt, kName.size()) != kName ||
       itemSize != bytes.size() - kItemAt || bytes.find('\0', kItemAt) != bytes.size() - 1)
     return false;
   *property = bytes.data() + kItemAt;
   return true;
 }
-
-}  // namespace
 
 status_t BMessage::AddSpecifier(const BMessage* specifier) {
   if (specifier == nullptr)
