@@ -205,8 +205,10 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   }
   m_Output += m_Frame;
   ReleaseIfLarge(&m_Frame);
-  SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   WritePending();
+  // Only output that has to wait for room has a deadline (and a reply
+  // mostly goes out at once, so the clock is not read for it).
+  if (!IsClosed() && !m_Output.empty()) SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   UpdateInterest(false);
   return status;
 }
