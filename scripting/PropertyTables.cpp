@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 const char* const g_PropertyNames[PN_MAX] = {
     "Children",   "Command",       "CommandLine", "Disable",  "Duplicate",   "Edit",  "Field",
     "Log",        "LogFileEnable", "Model",       "Name",     "Paths",       "Run",   "Serial",
@@ -23,9 +27,23 @@ bool SameNameIgnoringCase(const char* Name, const char* Other) {
 
 PropertyNumbersEnum PropertyNumberOf(const char* PropertyNamePntr) {
   if (PropertyNamePntr == nullptr) return PN_MAX;
-  for (int Number = 0; Number < PN_MAX; Number++)
+  // The numbers of the names of each length, as bits: a name is compared
+  // with the few of its own length only. Made from the names, once.
+  constexpr size_t kLongest = 15;
+  static_assert(PN_MAX <= 32, "a bit for each property number");
+  static const std::array<uint32, kLongest + 1> NumbersByLength = [] {
+    std::array<uint32, kLongest + 1> ByLength{};
+    for (int Number = 0; Number < PN_MAX; Number++)
+      ByLength[strlen(g_PropertyNames[Number])] |= 1u << Number;
+    return ByLength;
+  }();
+  const size_t Length = strlen(PropertyNamePntr);
+  if (Length > kLongest) return PN_MAX;
+  for (uint32 Numbers = NumbersByLength[Length]; Numbers != 0; Numbers &= Numbers - 1) {
+    const int Number = std::countr_zero(Numbers);
     if (SameNameIgnoringCase(PropertyNamePntr, g_PropertyNames[Number]))
       return static_cast<PropertyNumbersEnum>(Number);
+  }
   return PN_MAX;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/Application.h"
-#include "app/MessageFieldSpans.h"
 #include "scripting/PropertyTables.h"
 
 namespace {
@@ -25,23 +24,6 @@ bool IsScriptingCommand(uint32 What) {
   }
 }
 
-// The kind and the property of a specifier in the usual layout, read where
-// the request holds it, so that the property text lives as long as the
-// request. False for any other bytes, which the message reader judges.
-bool ReadSpecifierInPlace(const BMessage& Message, int32* KindPntr, const char** PropertyPntr) {
-  const void* Bytes = nullptr;
-  ssize_t Size = 0;
-  FlattenedMessageView Specifier;
-  if (Message.FindData("specifiers", B_MESSAGE_TYPE, 0, &Bytes, &Size) != B_OK ||
-      !Specifier.Open(std::string_view(static_cast<const char*>(Bytes), size_t(Size))))
-    return false;
-  FlattenedFieldView Property = Specifier.Find("property");
-  if (!Property.Exists() || Property.Type() != B_STRING_TYPE) return false;
-  *KindPntr = int32(Specifier.What());
-  *PropertyPntr = Property.FirstItem().data();
-  return true;
-}
-
 // Reads the innermost specifier again, even when a resolver has popped it.
 // Only a specifier of a sub-object (by name, index or range) is read whole
 // into *SpecifierPntr: a direct one has nothing else an operation reads.
@@ -57,9 +39,10 @@ bool ReadInnermostSpecifier(BMessage* MessagePntr, const char* DirectProperty,
   }
   int32 SpecifierIndex = 0;
   MessagePntr->SetCurrentSpecifier(0);
-  if (MessagePntr->WasDelivered() && ReadSpecifierInPlace(*MessagePntr, KindPntr, PropertyPntr) &&
-      *KindPntr == B_DIRECT_SPECIFIER)
+  if (MessagePntr->WasDelivered() && MessagePntr->FindDirectSpecifier(0, PropertyPntr)) {
+    *KindPntr = B_DIRECT_SPECIFIER;
     return true;
+  }
   return MessagePntr->GetCurrentSpecifier(&SpecifierIndex, SpecifierPntr, KindPntr, PropertyPntr) ==
          B_OK;
 }

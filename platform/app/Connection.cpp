@@ -14,6 +14,14 @@
 
 namespace {
 
+// The loop thread's alone. SetDeadline keeps the second current.
+uint64 g_ClosedConnections = 0;
+size_t g_ConnectionsWithDeadline = 0;
+uint64 g_ReadsSoFar = 0;
+
+// The place of a read in the order of every connection's reads.
+uint64 NextHeardFrom() { return ++g_ReadsSoFar; }
+
 // A reply that nobody sent (B_NO_REPLY) must be taken within this time.
 constexpr bigtime_t kNoReplyTimeout = 5000000;
 // Buffers up to this size are kept for the next request or reply.
@@ -62,7 +70,7 @@ class RequestReplyTarget : public BReplyTarget {
 }  // namespace
 
 Connection::Connection(int fd, BLooper* looper, int epollFd)
-    : m_Fd(fd), m_EpollFd(epollFd), m_Looper(looper), m_LastHeardFrom(system_time()) {
+    : m_Fd(fd), m_EpollFd(epollFd), m_Looper(looper), m_LastHeardFrom(NextHeardFrom()) {
   if (m_EpollFd < 0) return;
   if (loop_add(m_EpollFd, m_Fd, EPOLLIN, this))
     m_Registered = EPOLLIN;
@@ -71,12 +79,6 @@ Connection::Connection(int fd, BLooper* looper, int epollFd)
 }
 
 Connection::~Connection() { Close(); }
-
-namespace {
-// The loop thread's alone. SetDeadline keeps the second current.
-uint64 g_ClosedConnections = 0;
-size_t g_ConnectionsWithDeadline = 0;
-}  // namespace
 
 IDLE_PATH uint64 ClosedConnectionCount() { return g_ClosedConnections; }
 
@@ -158,7 +160,7 @@ void Connection::ReadRequests() {
     if (errno != EAGAIN && errno != EINTR) Close();
     return;
   }
-  m_LastHeardFrom = system_time();
+  m_LastHeardFrom = NextHeardFrom();
   m_Reader.Append(chunk, static_cast<size_t>(got));
   TakeFrames();
 }
@@ -205,8 +207,10 @@ status_t Connection::QueueReply(const BMessage& reply, bigtime_t timeout) {
   }
   m_Output += m_Frame;
   ReleaseIfLarge(&m_Frame);
-  SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   WritePending();
+  // Only output that has to wait for room has a deadline (and a reply
+  // mostly goes out at once, so the clock is not read for it).
+  if (!IsClosed() && !m_Output.empty()) SetDeadline(std::min(m_Deadline, deadline_after(timeout)));
   UpdateInterest(false);
   return status;
 }

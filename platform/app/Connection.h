@@ -32,8 +32,11 @@ class Connection final : public LoopSource, public std::enable_shared_from_this<
   bool IsClosed() const { return m_Fd < 0; }
   // Open, with no request being answered and no reply going out.
   bool IsIdle() const { return !IsClosed() && !m_RequestInFlight && m_Output.empty(); }
-  // When the client last sent anything (or connected).
-  bigtime_t LastHeardFrom() const { return m_LastHeardFrom; }
+  // When the client last sent anything (or connected), as a place in the
+  // order of every connection's reads: of two connections, the one with
+  // the smaller was heard from longer ago. (Counting costs no clock read
+  // per request.)
+  uint64 LastHeardFrom() const { return m_LastHeardFrom; }
   // The poll events this connection waits for now.
   short WantedEvents() const;
   void HandleEvents(short revents);
@@ -69,7 +72,7 @@ class Connection final : public LoopSource, public std::enable_shared_from_this<
   std::string m_Frame;
   std::string m_Output;
   bigtime_t m_Deadline = B_INFINITE_TIMEOUT;
-  bigtime_t m_LastHeardFrom;
+  uint64 m_LastHeardFrom;
   bool m_RequestInFlight = false;
   bool m_CloseWhenWritten = false;
 };

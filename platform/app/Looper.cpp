@@ -180,17 +180,21 @@ IDLE_PATH BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler)
   message->GetCurrentSpecifier(&index);
   if (index < 0) return handler;
   for (int step = 0; step < kMaxResolutionSteps; ++step) {
-    BMessage specifier;
+    BMessage copy;
+    BMessage* specifier = &copy;
     int32 what = 0;
     const char* property = nullptr;
-    status_t status = message->GetCurrentSpecifier(&index, &specifier, &what, &property);
+    status_t status = ReadSpecifier(message, index, &specifier, &what, &property);
     if (status != B_OK) {
       BMessage reply(B_REPLY);
       reply.AddInt32("error", status);
       message->SendReply(&reply);
       return nullptr;
     }
-    BHandler* next = handler->ResolveSpecifier(message, index, &specifier, what, property);
+    bool wasInUse = m_DirectSpecifierInUse;
+    m_DirectSpecifierInUse = wasInUse || specifier == &m_DirectSpecifier;
+    BHandler* next = handler->ResolveSpecifier(message, index, specifier, what, property);
+    m_DirectSpecifierInUse = wasInUse;
     if (next == nullptr || next == handler) return next;
     handler = next;
     index = -1;
@@ -199,6 +203,21 @@ IDLE_PATH BHandler* BLooper::ResolveTarget(BMessage* message, BHandler* handler)
   }
   reply_not_understood(message, B_BAD_SCRIPT_SYNTAX, kSpecifierNotUnderstoodText);
   return nullptr;
+}
+
+// The current specifier (at index), its kind and its property, for a
+// resolver: a direct specifier of only its property is the looper's own
+// message with the property put in place, which is what a copy would be;
+// any other is copied into the message *specifier points to.
+status_t BLooper::ReadSpecifier(const BMessage* message, int32 index, BMessage** specifier,
+                                int32* what, const char** property) {
+  if (m_DirectSpecifierInUse || !message->WasDelivered() ||
+      !message->FindDirectSpecifier(index, property))
+    return message->GetCurrentSpecifier(&index, *specifier, what, property);
+  *property = m_DirectSpecifier.MakeDirectSpecifier(*property);
+  *specifier = &m_DirectSpecifier;
+  *what = B_DIRECT_SPECIFIER;
+  return B_OK;
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* target) {

@@ -108,8 +108,17 @@ class BLooper : public BHandler {
   // Walks the specifiers from the current one inwards; null when a
   // resolver (or the walk) already replied with an error.
   BHandler* ResolveTarget(BMessage* message, BHandler* handler);
+  status_t ReadSpecifier(const BMessage* message, int32 index, BMessage** specifier, int32* what,
+                         const char** property);
   bool Deliver(BMessage* message, BHandler* handler);
   void AnswerQuitRequest(BMessage* message);
+
+  // What a resolver is given for a direct specifier of only its property,
+  // the commonest kind, so that resolving one copies nothing: the property
+  // is put in place for each. While a resolver has it (in use), a
+  // resolution it starts itself copies its specifiers.
+  BMessage m_DirectSpecifier;
+  bool m_DirectSpecifierInUse = false;
 };
 
 // Whether the looper still exists (messengers hold plain pointers).

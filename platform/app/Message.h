@@ -8,6 +8,7 @@
 
 #include "app/AppDefs.h"
 #include "app/MessageField.h"
+#include "app/MessageFieldList.h"
 #include "support/SupportDefs.h"
 
 class BHandler;
@@ -67,6 +68,13 @@ class BMessage {
   status_t GetCurrentSpecifier(int32* index, BMessage* specifier = nullptr,
                                int32* what = nullptr, const char** property = nullptr) const;
   status_t PopSpecifier();
+  // Whether the specifier at index is a direct one that holds its property
+  // and nothing else, as AddSpecifier(property) makes it; then *property
+  // is read where this message holds the specifier, without a copy of it.
+  bool FindDirectSpecifier(int32 index, const char** property) const;
+  // Makes this message the specifier AddSpecifier(property) adds, reusing
+  // its storage; gives the property as this message holds it.
+  const char* MakeDirectSpecifier(const char* property);
 
   // --- flattening --------------------------------------------------------
   ssize_t FlattenedSize() const;
@@ -198,7 +206,7 @@ class BMessage {
   status_t ReplaceValue(const char* name, type_code type, int32 index, std::string_view value);
   void ClearDeliveryState();
 
-  std::vector<Field> m_Fields;  // in the order they were added
+  BMessageFieldList m_Fields;  // in the order they were added
   int32 m_CurrentSpecifier = -1;
   bool m_HasSpecifiers = false;
   bool m_WasDelivered = false;

@@ -9,6 +9,15 @@
 
 #include "app/Message.h"
 
+// Whether the bytes are exactly what AddSpecifier(property) flattens: a
+// direct specifier, made anew (no specifiers of its own, not delivered,
+// not a reply), whose one field is the property string, with no NUL
+// before its end; then *property points into the bytes. Only that one
+// layout is matched, word by word, as every request of a direct property
+// brings it, and such bytes are a message the reader reads through; any
+// other bytes are for the reader to judge.
+bool IsPlainDirectSpecifier(std::string_view bytes, const char** property);
+
 class BMessageReader {
  public:
   // How far down the inner messages are read.
@@ -36,6 +45,8 @@ class BMessageReader {
                            NestedMessages nested);
 
  private:
+  static status_t ReadIntoEmpty(BMessage* message, const char* data, size_t size,
+                                NestedMessages nested);
   status_t ReadHaiku(BMessage* message);
   status_t ReadHaikuField(BMessage* message, size_t index, uint32 fieldCount,
                           uint32 dataSize);

@@ -1,12 +1,44 @@
 // Scripting specifiers: a stack of specifier messages in the field
 // "specifiers", innermost first, with the index of the one to resolve next.
+#include <cstring>
+
 #include "app/Message.h"
+#include "app/MessageFormat.h"
+#include "app/MessageReader.h"
 
 namespace {
 
 constexpr const char* kSpecifiersField = "specifiers";
 
+uint32 WordAt(std::string_view bytes, size_t offset) {
+  uint32 word;
+  memcpy(&word, bytes.data() + offset, sizeof word);
+  return word;
+}
+
 }  // namespace
+
+bool IsPlainDirectSpecifier(std::string_view bytes, const char** property) {
+  constexpr std::string_view kName("property", sizeof "property");  // with its NUL
+  constexpr size_t kNameAt = kHeaderSize + kFieldHeaderSize;
+  constexpr size_t kItemAt = kNameAt + kName.size() + 4;  // after the item's size word
+  if (bytes.size() <= kItemAt || WordAt(bytes, 0) != kFormatHaiku ||
+      WordAt(bytes, 4) != B_DIRECT_SPECIFIER || WordAt(bytes, 8) != kMessageFlagValid ||
+      int32(WordAt(bytes, 16)) >= 0 || WordAt(bytes, 36) != bytes.size() - kNameAt ||
+      WordAt(bytes, 40) != 1 || WordAt(bytes, 44) != kHashTableSize)
+    return false;
+  const size_t field = kHeaderSize;
+  const uint32 itemSize = WordAt(bytes, kItemAt - 4);
+  const uint32 flagsAndNameLength = kFieldFlagValid | uint32(kName.size()) << 16;
+  if (WordAt(bytes, field) != flagsAndNameLength || WordAt(bytes, field + 4) != B_STRING_TYPE ||
+      WordAt(bytes, field + 8) != 1 || WordAt(bytes, field + 12) != itemSize + 4 ||
+      WordAt(bytes, field + 16) != 0 || int32(WordAt(bytes, field + 20)) != -1 ||
+      bytes.substr(kNameAt, kName.size()) != kName ||
+      itemSize != bytes.size() - kItemAt || bytes.find('\0', kItemAt) != bytes.size() - 1)
+    return false;
+  *property = bytes.data() + kItemAt;
+  return true;
+}
 
 status_t BMessage::AddSpecifier(const BMessage* specifier) {
   if (specifier == nullptr)
@@ -84,6 +116,32 @@ status_t BMessage::GetCurrentSpecifier(int32* index, BMessage* specifier, int32*
   if (property != nullptr && specifier->FindString("property", property) != B_OK)
     return B_BAD_SCRIPT_SYNTAX;
   return B_OK;
+}
+
+bool BMessage::FindDirectSpecifier(int32 index, const char** property) const {
+  const Field* field = FindField(kSpecifiersField);
+  if (field == nullptr || field->type != B_MESSAGE_TYPE || index < 0 ||
+      size_t(index) >= field->Count())
+    return false;
+  return IsPlainDirectSpecifier(field->Item(size_t(index)), property);
+}
+
+// Kept as it is when it is already a plain direct specifier, as the
+// resolvers mostly leave it; the property mostly stays the same too.
+const char* BMessage::MakeDirectSpecifier(const char* property) {
+  const std::string_view item(property, strlen(property) + 1);
+  const Field* field = m_Fields.empty() ? nullptr : &m_Fields[0];
+  const bool plain = what == B_DIRECT_SPECIFIER && m_Fields.size() == 1 && !m_HasSpecifiers &&
+                     m_CurrentSpecifier == -1 && !m_WasDelivered && !m_IsReply &&
+                     field->name == "property" && field->type == B_STRING_TYPE &&
+                     !field->fixedSize && field->Count() == 1;
+  if (!plain) {
+    *this = BMessage(B_DIRECT_SPECIFIER);
+    AddString("property", property);
+  } else if (field->Item(0) != item) {
+    m_Fields[0].Replace(0, item);
+  }
+  return m_Fields[0].Item(0).data();
 }
 
 status_t BMessage::PopSpecifier() {

@@ -137,6 +137,7 @@ status_t BMessageReader::Read(BMessage* message) {
 
 status_t BMessageReader::ReadInto(BMessage* message, const char* data, size_t size,
                                   NestedMessages nested) {
+  if (message->m_Fields.empty()) return ReadIntoEmpty(message, data, size, nested);
   BMessage result;
   status_t status = BMessageReader(data, size, 0, nested).Read(&result);
   if (status != B_OK)
@@ -149,6 +150,29 @@ status_t BMessageReader::ReadInto(BMessage* message, const char* data, size_t si
   message->m_WasDelivered = result.m_WasDelivered;
   message->m_IsReply = result.m_IsReply;
   return B_OK;
+}
+
+// A message without fields (a received message is one) is read in place:
+// on failure only its what and the state the bytes set are put back.
+status_t BMessageReader::ReadIntoEmpty(BMessage* message, const char* data, size_t size,
+                                       NestedMessages nested) {
+  const uint32 what = message->what;
+  const int32 currentSpecifier = message->m_CurrentSpecifier;
+  const bool hasSpecifiers = message->m_HasSpecifiers, wasDelivered = message->m_WasDelivered,
+             isReply = message->m_IsReply;
+  // As a message made anew has them, for the bytes to set.
+  message->what = 0;
+  message->m_CurrentSpecifier = -1;
+  message->m_HasSpecifiers = message->m_WasDelivered = message->m_IsReply = false;
+  status_t status = BMessageReader(data, size, 0, nested).Read(message);
+  if (status == B_OK) return B_OK;
+  message->m_Fields.clear();
+  message->what = what;
+  message->m_CurrentSpecifier = currentSpecifier;
+  message->m_HasSpecifiers = hasSpecifiers;
+  message->m_WasDelivered = wasDelivered;
+  message->m_IsReply = isReply;
+  return status;
 }
 
 status_t BMessageReader::ReadHaiku(BMessage* message) {
@@ -372,7 +396,10 @@ status_t BMessageReader::CheckMessageItem(bool keeping, const char* bytes, size_
   if (!keeping) {
     status = inner.Read(nullptr);
   } else if (format == kFormatHaiku) {
-    if (m_Nested == kReadNested)
+    const char* property = nullptr;
+    if (m_Nested == kReadNested &&
+        (m_Depth >= kMaxNestingDepth ||
+         !IsPlainDirectSpecifier(std::string_view(bytes, size), &property)))
       status = inner.Read(nullptr);
   } else {
     BMessage innerMessage;

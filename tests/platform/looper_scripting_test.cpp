@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -244,6 +245,56 @@ TEST(Messenger, SendingFromInsideTheLoopIsRefused) {
   probe.PostMessage(0x74657374);
   probe.DispatchQueuedMessages();
   EXPECT_EQ(probe.m_Status, B_MESSAGE_TO_SELF);
+}
+
+
+// Each resolver is given the specifier as the request holds it, whichever
+// way the looper reads it, even after an earlier resolver changed the one
+// it was given.
+TEST(LooperResolution, ResolversGetTheSpecifierAsSentAndMayChangeIt) {
+  class Scribbler : public BHandler {
+   public:
+    Scribbler() : BHandler("scribbler") {}
+    std::string m_Seen;
+    int m_Scribbles = 0;
+    BHandler* ResolveSpecifier(BMessage* message, int32, BMessage* specifier, int32 what,
+                               const char* property) override {
+      m_Seen = specifier->ToString() + " " + std::to_string(what) + " " + property;
+      switch (m_Scribbles++ % 3) {
+        case 0: specifier->AddInt32("scribbled", 1); break;
+        case 1: specifier->AddString("property", "Scribbled"); break;
+        default: specifier->what = 0;
+      }
+      message->PopSpecifier();
+      return this;
+    }
+  } handler;
+  BLooper looper("resolution");
+  looper.AddHandler(&handler);
+
+  BMessage withExtra(B_DIRECT_SPECIFIER), ownSpecifiers(B_DIRECT_SPECIFIER);
+  withExtra.AddString("property", "Name");
+  withExtra.AddInt32("extra", 7);
+  ownSpecifiers.AddSpecifier("Name");
+  ownSpecifiers.RemoveName("specifiers");
+  ownSpecifiers.AddString("property", "Name");
+  BMessage plain(B_DIRECT_SPECIFIER), indexed(B_INDEX_SPECIFIER);
+  plain.AddString("property", "Name");
+  indexed.AddString("property", "Name");
+  indexed.AddInt32("index", 2);
+  BMessage longer(B_DIRECT_SPECIFIER);
+  longer.AddString("property", "A much longer property name than the last");
+  const BMessage* specifiers[] = {&plain, &plain, &plain,         &plain,  &withExtra,
+                                  &plain, &plain, &ownSpecifiers, &longer, &plain, &indexed, &plain};
+  for (const BMessage* specifier : specifiers) {
+    BMessage request(B_GET_PROPERTY), reply;
+    request.AddSpecifier(specifier);
+    BMessage sent;
+    ASSERT_EQ(request.FindMessage("specifiers", &sent), B_OK);
+    ASSERT_EQ(BMessenger(&handler).SendMessage(&request, &reply), B_OK);
+    EXPECT_EQ(handler.m_Seen, sent.ToString() + " " + std::to_string(sent.what) + " " +
+                                  sent.GetString("property"));
+  }
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ status_t Read(const std::string& bytes) {
     EXPECT_EQ(message.what, 0x4B454550u);
     EXPECT_EQ(message.GetInt32("untouched"), 1);
   }
+  // A message without fields, delivered (the flag travels in the header),
+  // is read in place: it too is left as it was.
+  std::string emptyBytes;
+  BMessage(0x4B454550).Flatten(&emptyBytes);
+  emptyBytes[8] = char(emptyBytes[8] | 0x10);
+  BMessage empty;
+  EXPECT_EQ(empty.Unflatten(emptyBytes.data(), emptyBytes.size()), B_OK);
+  EXPECT_EQ(empty.Unflatten(bytes.data(), bytes.size()), status);
+  if (status != B_OK) {
+    EXPECT_EQ(empty.what, 0x4B454550u);
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.WasDelivered());
+    EXPECT_FALSE(empty.HasSpecifiers());
+  }
   return status;
 }
 
@@ -189,6 +203,46 @@ TEST(MessageDamaged, ACorruptInnerMessageFailsTheOuter) {
     EXPECT_EQ(Read(Patched(bytes, {"inner field count", innerStart + 40, 2, 4, 0})), B_BAD_DATA);
     EXPECT_EQ(Read(Patched(bytes, {"inner item size", innerStart + 92 + 2, 9, 4, 0})),
               B_BAD_DATA);
+  }
+}
+
+
+// A request's specifier of a property alone is checked by its layout, not
+// read through: each damaged byte of it must fail the request exactly when
+// the specifier read on its own fails, at the deepest level allowed too.
+TEST(MessageDamaged, APlainSpecifierIsJudgedAsTheReaderJudgesIt) {
+  BMessage request(B_GET_PROPERTY);
+  request.AddSpecifier("Serial");
+  std::string bytes;
+  request.Flatten(&bytes);
+  BMessage specifier(B_DIRECT_SPECIFIER);
+  specifier.AddString("property", "Serial");
+  std::string inner;
+  specifier.Flatten(&inner);
+  const size_t innerStart = bytes.size() - inner.size();
+  ASSERT_EQ(bytes.substr(innerStart), inner);
+  for (size_t at = 0; at < inner.size(); at++) {
+    const unsigned char original = static_cast<unsigned char>(inner[at]);
+    for (unsigned value : {0x00u, 0xFFu, original ^ 0x01u, original ^ 0x80u}) {
+      std::string damagedInner = inner, damaged = bytes;
+      damagedInner[at] = damaged[innerStart + at] = char(value);
+      BMessage alone;
+      const bool innerReads = alone.Unflatten(damagedInner.data(), damagedInner.size()) == B_OK;
+      EXPECT_EQ(Read(damaged) == B_OK, innerReads) << "byte " << at << " = " << value;
+    }
+  }
+
+  BMessage deep(B_GET_PROPERTY);
+  deep.AddSpecifier("Serial");
+  // The specifier is at level depth, the request one above it.
+  for (int depth = 1; depth <= 65; depth++) {
+    SCOPED_TRACE(depth);
+    std::string flattened;
+    deep.Flatten(&flattened);
+    EXPECT_EQ(Read(flattened), depth <= 64 ? B_OK : B_BAD_DATA);
+    BMessage outer(kQKLV);
+    outer.AddMessage("m", &deep);
+    deep = outer;
   }
 }
 

@@ -314,4 +314,49 @@ TEST(MessageFields, NestedMessagesAndSystemCodes) {
   EXPECT_FALSE(BMessage(0x5F517271).IsSystem());
 }
 
+
+// The first field lives inside the message and the rest beside it; a
+// value found stays where it is while fields come and go, and copies and
+// moves of either kind of message keep every field.
+TEST(MessageFields, ValuesStayInPlaceWhileFieldsComeAndGo) {
+  BMessage message(B_REPLY);
+  ASSERT_EQ(message.AddString("first", "one"), B_OK);
+  const char* first = nullptr;
+  ASSERT_EQ(message.FindString("first", &first), B_OK);
+  for (int32 i = 0; i < 20; i++) message.AddInt32(("field " + std::to_string(i)).c_str(), i);
+  EXPECT_STREQ(first, "one");
+  const char* later = nullptr;
+  ASSERT_EQ(message.FindString("first", &later), B_OK);
+  EXPECT_EQ(later, first);
+
+  ASSERT_EQ(message.RemoveName("first"), B_OK);
+  EXPECT_EQ(message.GetInt32("field 0", -1), 0);
+  EXPECT_EQ(message.CountNames(B_ANY_TYPE), 20);
+  for (int32 i = 0; i < 20; i++) message.RemoveName(("field " + std::to_string(i)).c_str());
+  EXPECT_TRUE(message.IsEmpty());
+  message.AddString("again", "two");
+
+  BMessage many(B_REPLY);
+  many.AddInt32("a", 1);
+  many.AddInt32("b", 2);
+  for (const BMessage* original : {&message, &many}) {
+    BMessage copied(*original), assigned;
+    assigned = *original;
+    std::string bytes, copiedBytes, assignedBytes;
+    original->Flatten(&bytes);
+    copied.Flatten(&copiedBytes);
+    assigned.Flatten(&assignedBytes);
+    EXPECT_EQ(copiedBytes, bytes);
+    EXPECT_EQ(assignedBytes, bytes);
+    BMessage read;
+    ASSERT_EQ(read.Unflatten(bytes.data(), bytes.size()), B_OK);
+    read = many;  // a message of one field takes one of two, and back
+    read = message;
+    std::string readBytes, messageBytes;
+    read.Flatten(&readBytes);
+    message.Flatten(&messageBytes);
+    EXPECT_EQ(readBytes, messageBytes);
+  }
+}
+
 }  // namespace

@@ -116,4 +116,53 @@ TEST(MessageSpecifiers, ASpecifierWithoutPropertyIsBadSyntax) {
             B_BAD_SCRIPT_SYNTAX);
 }
 
+
+// Only a direct specifier of its property alone is read where it lies;
+// any other is left to a copy, which shows it whole.
+TEST(MessageSpecifiers, OnlyAPlainDirectSpecifierIsReadInPlace) {
+  auto Direct = [](const char* property) {
+    BMessage specifier(B_DIRECT_SPECIFIER);
+    specifier.AddString("property", property);
+    return specifier;
+  };
+  BMessage extra = Direct("Name"), ownSpecifiers = Direct("Name"), number(B_DIRECT_SPECIFIER),
+           named(B_DIRECT_SPECIFIER), indexed(B_INDEX_SPECIFIER), twoValues = Direct("Name");
+  extra.AddInt32("index", 1);
+  ownSpecifiers.AddSpecifier("Inner");
+  number.AddInt32("property", 3);
+  named.AddString("propertx", "Name");
+  indexed.AddString("property", "Name");
+  indexed.AddInt32("index", 0);
+  twoValues.AddString("property", "Other");
+  BMessage innerNul(B_DIRECT_SPECIFIER);
+  innerNul.AddData("property", B_STRING_TYPE, "Na\0me", 6, false);
+  const struct {
+    const char* label;
+    BMessage specifier;
+    const char* property;  // null: not read in place
+  } cases[] = {
+      {"plain", Direct("Name"), "Name"},
+      {"empty property", Direct(""), ""},
+      {"another field", extra, nullptr},
+      {"specifiers of its own", ownSpecifiers, nullptr},
+      {"property not a string", number, nullptr},
+      {"another name", named, nullptr},
+      {"an index", indexed, nullptr},
+      {"two properties", twoValues, nullptr},
+      {"a NUL inside the property", innerNul, nullptr},
+  };
+  for (const auto& c : cases) {
+    BMessage request(B_GET_PROPERTY);
+    ASSERT_EQ(request.AddSpecifier(&c.specifier), B_OK) << c.label;
+    const char* property = nullptr;
+    EXPECT_EQ(request.FindDirectSpecifier(0, &property), c.property != nullptr) << c.label;
+    if (c.property != nullptr) {
+      EXPECT_STREQ(property, c.property) << c.label;
+    }
+  }
+  BMessage none(B_GET_PROPERTY);
+  const char* property = nullptr;
+  EXPECT_FALSE(none.FindDirectSpecifier(0, &property));
+}
+
 }  // namespace
