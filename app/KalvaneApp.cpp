@@ -40,7 +40,7 @@ KalvaneApp::~KalvaneApp() {
     LoadSaveSettings(false);
     g_SettingsNeedSaving = false;
   }
-  m_LoadLeftovers.Wait();
+  m_LoadLeftoversDisposal.Wait();
   DeleteAllCommands();
   DeleteAllModels();
   delete m_QuitRequestedStashedMessage;
@@ -73,6 +73,7 @@ void KalvaneApp::ReadyToRun() {
 }
 
 IDLE_PATH void KalvaneApp::Pulse() {
+  m_LoadLeftoversDisposal.Wait();
   QuitCountdownStep();
 
   tm LocalTime = m_PulseLocalTime.LocalTimeOf(time(nullptr));

@@ -165,11 +165,12 @@ class KalvaneApp : public BApplication {
   status_t LoadSaveSettingsFile(bool DoLoad, bool JustModels, const char* DirectoryPath,
                                 const char* FileName);
   void DefaultSettings();
-  // Runs Dispose on a thread beside the rest of the load, which
-  // LoadSaveSettings waits for before it returns: giving back what a large
+  // Leaves Dispose to run once the load has ended, on a thread beside the
+  // loop, which the next pulse waits for: giving back what a large
   // settings file's reading left (its mapping, above all) takes
-  // milliseconds that nothing after it waits for.
-  void DisposeBesideTheLoad(std::function<void()> Dispose);
+  // milliseconds that nothing waits for, and beside the load it would slow
+  // the load's own threads.
+  void DisposeAfterTheLoad(std::function<void()> Dispose);
 
   // --- the Commands' files -------------------------------------------------
   // Defined in app/StockFilesUpgrade.cpp. At start: the log and work folders
@@ -372,7 +373,8 @@ class KalvaneApp : public BApplication {
   // file it could not read.
   bool m_SettingsSavedSinceLoad = false;
   bool m_SettingsFileUnreadableAtLoad = false;
-  WorkBeside m_LoadLeftovers;  // see DisposeBesideTheLoad
+  std::function<void()> m_LoadLeftovers;  // see DisposeAfterTheLoad
+  WorkBeside m_LoadLeftoversDisposal;
   int m_SettingsLockFd = -1;  // held from the lock until the last save
   RunningGroups m_RunningGroups;
 };

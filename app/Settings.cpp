@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BuiltInModels.h"
@@ -163,7 +164,7 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   // beside, is whole before any Command can run.
   RecalculateAncestry();
   FileNamesIndexed();
-  m_LoadLeftovers.Wait();
+  if (m_LoadLeftovers) m_LoadLeftoversDisposal = WorkBeside(std::exchange(m_LoadLeftovers, nullptr));
 
   // 6. No file at all is the first run, not an error.
   if (Status == B_ENTRY_NOT_FOUND) Status = B_OK;
@@ -178,8 +179,8 @@ status_t KalvaneApp::LoadSaveSettings(bool DoLoad) {
   return Status;
 }
 
-void KalvaneApp::DisposeBesideTheLoad(std::function<void()> Dispose) {
-  m_LoadLeftovers = WorkBeside(std::move(Dispose));
+void KalvaneApp::DisposeAfterTheLoad(std::function<void()> Dispose) {
+  m_LoadLeftovers = std::move(Dispose);
 }
 
 status_t KalvaneApp::OpenSettingsFolder(bool DoLoad, int* DirectoryFdPntr) {

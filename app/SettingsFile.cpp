@@ -187,8 +187,8 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
   // 5. The Models; those of a Model file count as built in.
   AppPntr->LoadModels(&Settings, JustModels);
   if (!JustModels && Content.MappingSize >= kLargeSettingsFile) {
-    SettingsContent* LeftoverPntr = ContentPntr.release();
-    AppPntr->DisposeBesideTheLoad([LeftoverPntr] { delete LeftoverPntr; });
+    std::shared_ptr<SettingsContent> Leftover(std::move(ContentPntr));
+    AppPntr->DisposeAfterTheLoad([Leftover]() mutable { Leftover.reset(); });
   }
   return B_OK;
 }
