@@ -276,28 +276,27 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt, u
   // and tokens that RegisterRebuilt gives it, and its family's handlers
   // listed in their order, for the looper to take each Command before its
   // Fields, as registering does.
-  std::vector<BHandler*> Handlers = AppPntr->ListForPlacedHandlers(Next.HandlersBefore);
-  const size_t OwnHandlers = Handlers.size() - Next.HandlersBefore;
-  AppPntr->RegisterInOrder(std::move(Commands), [&](size_t Index) {
+  std::vector<BHandler*> Handlers(Next.HandlersBefore);
+  AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
     if (Index + kFetchAhead < Places.size()) FetchAhead(Rebuilt[Places[Index + kFetchAhead].Archive]);
     const BulkPlace& Place = Places[Index];
     RebuiltArchive& Entry = Rebuilt[Place.Archive];
     Entry.Object.release();
-    const bool Changed = Entry.Head->TakeState(CS_READY_TO_RUN);
+    const bool Changed = Commands[Index]->TakeState(CS_READY_TO_RUN);
     const uint32 After = Total - Place.Before - Entry.Made;
     const int32 FirstSerial = Plus(FirstLoopSerial, 2 * Place.StateChangesBefore - After);
     for (size_t Member = 0; Member < Entry.Family.size(); Member++) {
       const PlacedObject& Placed = Entry.Family[Member];
       Placed.Object->SetToken(Plus(FirstToken, Place.Before + Placed.Place));
-      Placed.Object->m_ChangeSerial = Changed && Placed.Object == Entry.Head
+      Placed.Object->m_ChangeSerial = Changed && Placed.Object == Commands[Index]
                                           ? FirstSerial
                                           : Plus(FirstSerial, Placed.Place - Entry.Made);
-      Handlers[OwnHandlers + Place.HandlersBefore + Member] = Placed.Object;
+      Handlers[Place.HandlersBefore + Member] = Placed.Object;
       AppPntr->PlaceHandler(Placed.Object, Place.HandlersBefore + Member);
     }
     // Its notes go here, side by side, not with the rest in the loop thread.
     std::vector<PlacedObject>().swap(Entry.Family);
-  }, &Handlers);
+  }, Handlers);
 
   // 3. The objects of other classes are dropped.
   for (RebuiltArchive& Entry : Rebuilt) Entry.Object.reset();

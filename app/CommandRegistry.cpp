@@ -275,9 +275,9 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   return nullptr;
 }
 
-void KalvaneApp::RegisterInOrder(std::vector<Command*> Commands,
+void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
                                  const std::function<void(size_t)>& Prepare,
-                                 std::vector<BHandler*>* HandlersPntr) {
+                                 const std::vector<BHandler*>& Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
   // its own and works out the file names of those the index takes.
   const size_t Count = Commands.size();
@@ -301,7 +301,7 @@ void KalvaneApp::RegisterInOrder(std::vector<Command*> Commands,
   m_CommandMapVersion++;
   // Into an empty registry, the Commands are its order.
   if (m_CommandMap.size() == Count) {
-    m_CommandOrder = std::move(Commands);
+    m_CommandOrder = Commands;
     m_CommandOrderVersion = m_CommandMapVersion;
   }
 
@@ -322,7 +322,7 @@ void KalvaneApp::RegisterInOrder(std::vector<Command*> Commands,
     IndexFileNames();
   else
     m_FileNaming = WorkBeside(std::move(IndexFileNames));
-  AddPlacedHandlers(std::move(*HandlersPntr));
+  AddPlacedHandlers(Handlers.data(), Handlers.size());
 }
 
 void KalvaneApp::FileNamesIndexed() const {

@@ -85,11 +85,11 @@ class KalvaneApp : public BApplication {
   // empty registry while the relations are deferred: what Register would
   // do for each, in bulk, on several threads. Each Command is first handed
   // to Prepare, by its index, on the thread that registers it; then the
-  // looper takes *HandlersPntr (made by ListForPlacedHandlers, which
-  // Prepare fills and places) as its list.
-  void RegisterInOrder(std::vector<Command*> Commands,
+  // looper takes the Handlers (which Prepare fills and places) in their
+  // order.
+  void RegisterInOrder(const std::vector<Command*>& Commands,
                        const std::function<void(size_t)>& Prepare,
-                       std::vector<BHandler*>* HandlersPntr);
+                       const std::vector<BHandler*>& Handlers);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();

@@ -281,15 +281,9 @@ void BLooper::PlaceHandler(BHandler* handler, size_t place) {
   handler->m_IndexInLooper = m_Handlers.size() + place;
 }
 
-std::vector<BHandler*> BLooper::ListForPlacedHandlers(size_t count) const {
-  std::vector<BHandler*> list(m_Handlers.size() + count);
-  std::copy(m_Handlers.begin(), m_Handlers.end(), list.begin());
-  return list;
-}
-
-void BLooper::AddPlacedHandlers(std::vector<BHandler*> list) {
+void BLooper::AddPlacedHandlers(BHandler* const* handlers, size_t count) {
   Lock();
-  m_Handlers.swap(list);
+  m_Handlers.insert(m_Handlers.end(), handlers, handlers + count);
   Unlock();
 }
 

@@ -42,13 +42,11 @@ class BLooper : public BHandler {
   void AddHandlers(BHandler* const* handlers, size_t count);
   // The same in two steps, for many handlers of no looper spread over
   // memory: each is first placed, by whichever thread has it at hand, as
-  // the place-th of those the looper is to take, and put in the list that
-  // ListForPlacedHandlers made (the looper's own handlers, then room for
-  // count more) after the looper's own; then the looper takes the list
-  // as its own. No handler may be added or removed between the steps.
+  // the place-th of those the looper is to take; then the looper takes the
+  // list of them, in that order. No handler may be added or removed
+  // between the two.
   void PlaceHandler(BHandler* handler, size_t place);
-  std::vector<BHandler*> ListForPlacedHandlers(size_t count) const;
-  void AddPlacedHandlers(std::vector<BHandler*> list);
+  void AddPlacedHandlers(BHandler* const* handlers, size_t count);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
   BHandler* HandlerAt(int32 index) const;
