@@ -73,7 +73,6 @@ void KalvaneApp::ReadyToRun() {
 }
 
 IDLE_PATH void KalvaneApp::Pulse() {
-  m_LoadLeftoversDisposal.Wait();
   QuitCountdownStep();
 
   tm LocalTime = m_PulseLocalTime.LocalTimeOf(time(nullptr));
@@ -82,10 +81,12 @@ IDLE_PATH void KalvaneApp::Pulse() {
   RecordRunningGroups();
 
   // One save at a time: changes made while a child writes wait for it, and
-  // a fork waits for a pass into huge pages to end.
+  // a fork waits for a pass into huge pages to end and for the load's
+  // leftovers to be given back (their thread frees memory).
   ReapBackgroundSave(false);
   if (g_SettingsNeedSaving && m_SaveChildPid < 0 && m_HeapHugePages.Settled() &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
+    m_LoadLeftoversDisposal.Wait();
     SaveSettingsAtPulse();
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();

@@ -166,7 +166,7 @@ class KalvaneApp : public BApplication {
                                 const char* FileName);
   void DefaultSettings();
   // Leaves Dispose to run once the load has ended, on a thread beside the
-  // loop, which the next pulse waits for: giving back what a large
+  // loop, which a pulse's save waits for before it forks: giving back what a large
   // settings file's reading left (its mapping, above all) takes
   // milliseconds that nothing waits for, and beside the load it would slow
   // the load's own threads.
