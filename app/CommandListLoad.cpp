@@ -22,6 +22,7 @@
 #include "model/ArchiveBytesRebuild.h"
 #include "model/RebuildNotes.h"
 #include "util/IndexesOnThreads.h"
+#include "util/UninitialisedAllocator.h"
 
 namespace {
 
@@ -214,69 +215,159 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
 // first serial that making a Command ready takes (so one must). The order
 // was mostly checked as the archives were rebuilt; only the first Command
 // of each block is compared here, with the one before it.
-bool AppliesInBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt) {
-  if (!App.m_CommandMap.empty()) return false;
-  const LessThanCharStringStruct Less;
-  bool AnyStateChanges = false;
-  for (size_t Index = 0; Index < Rebuilt.size(); Index++) {
-    const RebuiltArchive& Entry = Rebuilt[Index];
-    if (Entry.HasChildren || Entry.Order == RebuiltArchive::NameOrder::kNotAfterEarlier)
-      return false;
-    if (Entry.Head == nullptr) continue;
-    AnyStateChanges = AnyStateChanges || Entry.StateChanges;
-    if (Entry.Order != RebuiltArchive::NameOrder::kUnchecked) continue;
-    // The Command before it, past the entries of other classes.
-    for (size_t Earlier = Index; Earlier-- > 0;) {
-      if (const Command* EarlierPntr = Rebuilt[Earlier].Head) {
-        if (!Less(EarlierPntr->Name(), Entry.Head->Name())) return false;
-        break;
-      }
-    }
-  }
-  return AnyStateChanges;
-}
 
 // By Command, in order: what a one-by-one load gives it. Before objects
 // were rebuilt from the archives ahead of it, StateChangesBefore Commands
 // ahead of it changed state, and its family's handlers come after
 // HandlersBefore others.
+// Left unset when made (BulkPlace{} is all zero), for the array of them
+// that PlanBulk fills on threads.
 struct BulkPlace {
-  uint32 Archive = 0;
-  uint32 Before = 0;
-  uint32 StateChangesBefore = 0;
-  uint32 HandlersBefore = 0;
+  uint32 Archive;
+  uint32 Before;
+  uint32 StateChangesBefore;
+  uint32 HandlersBefore;
 };
 
-// Registers the Commands of a load to which AppliesInBulk applies as a
-// one-by-one load does, in bulk: each is made ready and given the serials
-// and tokens of its place on the thread that registers it, and the looper
-// takes them and their Fields in one go.
-void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt, uint32 Total,
-                    int32 FirstToken) {
-  // 1. The places, and the serials the state changes take, at once.
-  std::vector<Command*> Commands;
-  std::vector<BulkPlace> Places;
-  Commands.reserve(Rebuilt.size());
-  Places.reserve(Rebuilt.size());
-  BulkPlace Next;
-  for (; Next.Archive < Rebuilt.size(); Next.Archive++) {
+template <typename T>
+using FilledOnThreads = std::vector<T, UninitialisedAllocator<T>>;
+
+// A bulk registration's Commands and their places, and the totals of all
+// the archives, which are the place after the last.
+struct BulkPlan {
+  FilledOnThreads<Command*> Commands;
+  FilledOnThreads<BulkPlace> Places;
+  BulkPlace Totals{};
+  // Entries rebuilt into objects of other classes, dropped once the
+  // Commands are registered.
+  std::vector<uint32> Others;
+};
+
+// What a stretch of the entries adds to the place: looked at by the thread
+// that checks the stretch, since the entries are in the caches of the
+// threads that rebuilt them, and a walk of them all by one thread would
+// wait for each line in turn.
+struct StretchTotals {
+  bool InBulk = true;
+  bool AnyStateChanges = false;
+  uint32 Commands = 0;
+  BulkPlace Adds{};
+};
+
+StretchTotals CheckAndCount(const std::vector<RebuiltArchive>& Rebuilt, size_t First,
+                            size_t End) {
+  const LessThanCharStringStruct Less;
+  StretchTotals Stretch;
+  for (size_t Index = First; Index < End; Index++) {
+    const RebuiltArchive& Entry = Rebuilt[Index];
+    if (Entry.HasChildren || Entry.Order == RebuiltArchive::NameOrder::kNotAfterEarlier) {
+      Stretch.InBulk = false;
+      return Stretch;
+    }
+    Stretch.Adds.Before += Entry.Made;
+    if (Entry.Head == nullptr) continue;
+    Stretch.Commands++;
+    Stretch.Adds.HandlersBefore += uint32(Entry.Family.size());
+    Stretch.Adds.StateChangesBefore += Entry.StateChanges;
+    Stretch.AnyStateChanges = Stretch.AnyStateChanges || Entry.StateChanges;
+    if (Entry.Order != RebuiltArchive::NameOrder::kUnchecked) continue;
+    // The Command before it, past the entries of other classes.
+    for (size_t Earlier = Index; Earlier-- > 0;) {
+      if (const Command* EarlierPntr = Rebuilt[Earlier].Head) {
+        if (!Less(EarlierPntr->Name(), Entry.Head->Name())) Stretch.InBulk = false;
+        break;
+      }
+    }
+    if (!Stretch.InBulk) return Stretch;
+  }
+  return Stretch;
+}
+
+// The places of a stretch's Commands, from the place of its first entry.
+void PlaceStretch(const std::vector<RebuiltArchive>& Rebuilt, size_t First, size_t End,
+                  BulkPlace Next, size_t FirstCommand, BulkPlan* PlanPntr,
+                  std::vector<uint32>* OthersPntr) {
+  size_t Placed = FirstCommand;
+  for (Next.Archive = uint32(First); Next.Archive < End; Next.Archive++) {
     const RebuiltArchive& Entry = Rebuilt[Next.Archive];
     if (Entry.Head != nullptr) {
-      Commands.push_back(Entry.Head);
-      Places.push_back(Next);
+      PlanPntr->Commands[Placed] = Entry.Head;
+      PlanPntr->Places[Placed] = Next;
+      Placed++;
       Next.HandlersBefore += uint32(Entry.Family.size());
       Next.StateChangesBefore += Entry.StateChanges;
+    } else if (Entry.Object != nullptr) {
+      OthersPntr->push_back(Next.Archive);
     }
     Next.Before += Entry.Made;
   }
+}
+
+// Whether the load is registered in bulk (see above), and if so its plan,
+// both worked out on threads, a stretch of the entries each.
+bool PlanBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt,
+              BulkPlan* PlanPntr) {
+  if (!App.m_CommandMap.empty()) return false;
+  const unsigned Stretches = ThreadsFor(Rebuilt.size(), kArchivesPerThread);
+  auto FirstOf = [&](unsigned Stretch) { return Rebuilt.size() * Stretch / Stretches; };
+
+  // 1. Each stretch checked and counted.
+  std::vector<StretchTotals> Totals(Stretches);
+  ForEachSliceOnThreads(Stretches, [&](unsigned Stretch) {
+    Totals[Stretch] = CheckAndCount(Rebuilt, FirstOf(Stretch), FirstOf(Stretch + 1));
+  });
+
+  // 2. Where each stretch starts.
+  std::vector<BulkPlace> Starts(Stretches);
+  std::vector<size_t> FirstCommands(Stretches);
+  bool AnyStateChanges = false;
+  size_t Commands = 0;
+  BulkPlace Next{};
+  for (unsigned Stretch = 0; Stretch < Stretches; Stretch++) {
+    const StretchTotals& Stretched = Totals[Stretch];
+    if (!Stretched.InBulk) return false;
+    AnyStateChanges = AnyStateChanges || Stretched.AnyStateChanges;
+    Starts[Stretch] = Next;
+    FirstCommands[Stretch] = Commands;
+    Commands += Stretched.Commands;
+    Next.Before += Stretched.Adds.Before;
+    Next.StateChangesBefore += Stretched.Adds.StateChangesBefore;
+    Next.HandlersBefore += Stretched.Adds.HandlersBefore;
+  }
+  if (!AnyStateChanges) return false;
+  Next.Archive = uint32(Rebuilt.size());
+  PlanPntr->Totals = Next;
+
+  // 3. Each stretch's places.
+  PlanPntr->Commands.resize(Commands);
+  PlanPntr->Places.resize(Commands);
+  std::vector<std::vector<uint32>> Others(Stretches);
+  ForEachSliceOnThreads(Stretches, [&](unsigned Stretch) {
+    PlaceStretch(Rebuilt, FirstOf(Stretch), FirstOf(Stretch + 1), Starts[Stretch],
+                 FirstCommands[Stretch], PlanPntr, &Others[Stretch]);
+  });
+  for (const std::vector<uint32>& StretchOthers : Others)
+    PlanPntr->Others.insert(PlanPntr->Others.end(), StretchOthers.begin(), StretchOthers.end());
+  return true;
+}
+
+// Registers the Commands of a load that PlanBulk planned as a one-by-one
+// load does, in bulk: each is made ready and given the serials and tokens
+// of its place on the thread that registers it, and the looper takes them
+// and their Fields in one go.
+void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
+                    const BulkPlan& Plan, uint32 Total, int32 FirstToken) {
+  // 1. The serials the state changes take, at once.
+  const FilledOnThreads<Command*>& Commands = Plan.Commands;
+  const FilledOnThreads<BulkPlace>& Places = Plan.Places;
   const int32 FirstLoopSerial = GetNextSerialNumber();
-  if (Next.StateChangesBefore > 0) SkipSerialNumbers(2 * Next.StateChangesBefore - 1);
+  if (Plan.Totals.StateChangesBefore > 0) SkipSerialNumbers(2 * Plan.Totals.StateChangesBefore - 1);
 
   // 2. Registered; on the way each Command is made ready with the serials
   // and tokens that RegisterRebuilt gives it, and its family's handlers
   // listed in their order, for the looper to take each Command before its
   // Fields, as registering does.
-  std::vector<BHandler*> Handlers(Next.HandlersBefore);
+  FilledOnThreads<BHandler*> Handlers(Plan.Totals.HandlersBefore);
   AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
     if (Index + kFetchAhead < Places.size()) FetchAhead(Rebuilt[Places[Index + kFetchAhead].Archive]);
     const BulkPlace& Place = Places[Index];
@@ -294,12 +385,10 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt, u
       Handlers[Place.HandlersBefore + Member] = Placed.Object;
       AppPntr->PlaceHandler(Placed.Object, Place.HandlersBefore + Member);
     }
-    // Its notes go here, side by side, not with the rest in the loop thread.
-    std::vector<PlacedObject>().swap(Entry.Family);
   }, Handlers);
 
   // 3. The objects of other classes are dropped.
-  for (RebuiltArchive& Entry : Rebuilt) Entry.Object.reset();
+  for (uint32 Other : Plan.Others) Rebuilt[Other].Object.reset();
 }
 
 }  // namespace
@@ -366,6 +455,7 @@ bool RebuiltCommandList::RebuildTaking(unsigned Threads, const std::function<voi
     }
   };
   std::vector<int32> FirstTokens(Threads, INT32_MAX);
+  std::vector<uint32> Made(Threads, 0);
   {
     LargeArenas Arenas;
     ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
@@ -376,10 +466,11 @@ bool RebuiltCommandList::RebuildTaking(unsigned Threads, const std::function<voi
         RebuildAllTaken(Notes);
       }
       FirstTokens[Slice] = Notes.FirstToken;
+      Made[Slice] = Notes.Made;
     });
   }
   m_Total = 0;
-  for (const RebuiltArchive& Entry : m_Archives) m_Total += Entry.Made;
+  for (uint32 ThreadMade : Made) m_Total += ThreadMade;
   m_FirstToken = *std::min_element(FirstTokens.begin(), FirstTokens.end());
   // 2. Or nothing is kept.
   if (!AllReadable) Discard();
@@ -400,10 +491,11 @@ void RebuiltCommandList::Register(KalvaneApp* AppPntr) {
   const int32 FirstToken = m_FirstToken;
   // Registered in their order; objects of another class are dropped.
   AppPntr->DeferRelations();
-  if (AppliesInBulk(*AppPntr, Rebuilt)) {
-    RegisterInBulk(AppPntr, Rebuilt, Total, FirstToken);
+  if (BulkPlan Plan; PlanBulk(*AppPntr, Rebuilt, &Plan)) {
+    RegisterInBulk(AppPntr, Rebuilt, Plan, Total, FirstToken);
     AppPntr->ChangeHappened(false);
-    Rebuilt.clear();
+    // What is left of the entries, their notes above all, is freed with
+    // the list, on several threads (for a large file, after the load).
     return;
   }
   uint32 Before = 0;

@@ -275,9 +275,9 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
   return nullptr;
 }
 
-void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
+void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
                                  const std::function<void(size_t)>& Prepare,
-                                 const std::vector<BHandler*>& Handlers) {
+                                 std::span<BHandler* const> Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
   // its own and works out the file names of those the index takes.
   const size_t Count = Commands.size();
@@ -301,7 +301,7 @@ void KalvaneApp::RegisterInOrder(const std::vector<Command*>& Commands,
   m_CommandMapVersion++;
   // Into an empty registry, the Commands are its order.
   if (m_CommandMap.size() == Count) {
-    m_CommandOrder = Commands;
+    m_CommandOrder.assign(Commands.begin(), Commands.end());
     m_CommandOrderVersion = m_CommandMapVersion;
   }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -87,9 +88,9 @@ class KalvaneApp : public BApplication {
   // to Prepare, by its index, on the thread that registers it; then the
   // looper takes the Handlers (which Prepare fills and places) in their
   // order.
-  void RegisterInOrder(const std::vector<Command*>& Commands,
+  void RegisterInOrder(std::span<Command* const> Commands,
                        const std::function<void(size_t)>& Prepare,
-                       const std::vector<BHandler*>& Handlers);
+                       std::span<BHandler* const> Handlers);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();

@@ -160,8 +160,8 @@ TEST_F(SettingsLoad, ManyArchivesRebuiltSideBySideEndAsOneByOne) {
 // Archives as a save writes them: lone Commands in name order, with names
 // whose letter case puts them out of byte order, names of one file name
 // ("c$", "c-" and "c/" all give "c-"), Fields, cron Triggers and Triggers
-// naming Commands on either side, and now and then an entry of another
-// class between them.
+// naming Commands on either side, and now and then an entry that rebuilds
+// into nothing or into an object of another class between them.
 std::vector<BMessage> ArchivesInNameOrder(int Count) {
   const char* const kPrefixes[] = {"alpha ", "Beta ", "c$", "c-", "c/", "Delta "};
   std::vector<std::string> Names;
@@ -176,6 +176,12 @@ std::vector<BMessage> ArchivesInNameOrder(int Count) {
     Archives.push_back(
         ArchiveOf(*std::unique_ptr<Command>(NewCommand(Names[Index], Trigger.c_str(), Index % 3))));
     if (Index % 50 == 7) Archives.push_back(BMessage(B_ARCHIVED_OBJECT));
+    if (Index % 50 == 31) {
+      Field Stray("Stray");
+      BMessage StrayArchive(B_ARCHIVED_OBJECT);
+      Stray.Archive(&StrayArchive, true);
+      Archives.push_back(StrayArchive);
+    }
   }
   return Archives;
 }
