@@ -10,6 +10,7 @@
 
 #include "app/KalvaneApp.h"
 #include "exec/CronNextStart.h"
+#include "util/IndexesOnThreads.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ namespace {
 // minutes' looks before the cron queue is thought wrong: time() counts
 // whole seconds.
 constexpr time_t kCronClockSlack = 2;
+
+// From this many cron Commands on, a queue made anew notes their instants
+// on a thread beside it.
+constexpr size_t kCronCommandsNotedBeside = 5000;
 
 // The instant a local time from localtime_r reads.
 time_t InstantOf(const tm& LocalTime) {
@@ -61,13 +66,20 @@ void KalvaneApp::QueueCron(Command* CommandPntr, time_t DueAt) {
 void KalvaneApp::QueueAllCronDue(std::vector<Command*> CronCommands) {
   m_CronQueue.clear();
   m_CronDueAt.clear();
-  m_CronDueAt.reserve(CronCommands.size());
   // Among entries of one instant, the queue's order is that of the pointers.
   std::sort(CronCommands.begin(), CronCommands.end());
-  for (Command* CronPntr : CronCommands) {
-    m_CronQueue.emplace_hint(m_CronQueue.end(), 0, CronPntr);
-    m_CronDueAt.emplace(CronPntr, 0);
-  }
+  // The queue and the instants by Command are apart from each other, so
+  // for many Commands the instants are noted on a thread beside.
+  auto NoteInstants = [&] {
+    m_CronDueAt.reserve(CronCommands.size());
+    for (Command* CronPntr : CronCommands) m_CronDueAt.emplace(CronPntr, 0);
+  };
+  WorkBeside Instants;
+  if (CronCommands.size() < kCronCommandsNotedBeside)
+    NoteInstants();
+  else
+    Instants = WorkBeside(NoteInstants);
+  for (Command* CronPntr : CronCommands) m_CronQueue.emplace_hint(m_CronQueue.end(), 0, CronPntr);
 }
 
 void KalvaneApp::UnqueueCron(Command* CommandPntr) {
