@@ -2,6 +2,7 @@
 // history file, each log's Output window, and the Changes requests held
 // until something happens.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -26,13 +27,26 @@ void KalvaneApp::LoadSettingsAndRunHistory() {
   HistoryReader.join();
   m_RunHistoryLoading = false;
 
-  // 2. The names come in the order of the Commands' map, so one walk along
-  // it answers them all.
+  // 2. The names come in the order of the registry, so one walk along it
+  // answers them all. The walk goes along the registry's order as a list
+  // rather than its tree, fetching the Commands ahead of the compares.
+  constexpr size_t kFetchAhead = 8;
+  const std::vector<Command*>& Commands = CommandsInOrder();
   const LessThanCharStringStruct Less;
-  auto Next = m_CommandMap.begin();
+  size_t Next = 0;
   m_RunHistory.KeepOnly([&](const std::string& Name) {
-    while (Next != m_CommandMap.end() && Less(Next->first, Name.c_str())) ++Next;
-    return Next != m_CommandMap.end() && !Less(Name.c_str(), Next->first);
+    for (; Next < Commands.size(); Next++) {
+      if (Next + kFetchAhead < Commands.size()) __builtin_prefetch(Commands[Next + kFetchAhead]);
+      const char* CommandName = Commands[Next]->Name();
+      // Mostly the history spells a name as the Command does, which a
+      // plain compare tells without folding letters.
+      if (strcmp(CommandName, Name.c_str()) == 0) {
+        Next++;
+        return true;
+      }
+      if (!Less(CommandName, Name.c_str())) return !Less(Name.c_str(), CommandName);
+    }
+    return false;
   });
 }
 

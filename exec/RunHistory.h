@@ -116,6 +116,7 @@ class RunHistory {
 
   bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
   bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
+  bool NoteNumbered(const char* Bytes, size_t Offset, uint32 Size);
   void NoteStart(UndecodedRecords& Undecoded, size_t Offset);
   void NoteEnd(UndecodedRecords& Undecoded, size_t Offset);
   void NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset);
@@ -157,7 +158,9 @@ class RunHistory {
   // records costs no tree search each) and m_NamesVersion current.
   RunMap::iterator Find(std::string_view Name);
   RunMap::iterator FindOrAdd(std::string_view Name);
-  RunMap::iterator Add(std::string_view Name);  // one not there yet
+  RunMap::iterator Add(std::string Name);  // one not there yet
+  // Adds the name when it has no entry yet; the end when it has.
+  RunMap::iterator AddIfNew(std::string_view Name);
   void Erase(RunMap::iterator Entry);
   void EraseAll();
 
