@@ -279,6 +279,47 @@ TEST_F(RunHistoryTest, LaterSessionsAddToTheCommandsTheFileNumbered) {
   }
 }
 
+// A rewrite writes its lists in name order, but a file whose lists are not
+// (or that lists a name twice) reads the same: the first list of a name
+// counts, and a later one takes a number that names nothing.
+TEST_F(RunHistoryTest, ReadsListsOutOfNameOrderAndTwiceListedNames) {
+  mkdir((m_Folder + "/QORVKalvane").c_str(), 0700);
+  auto Run = [](int64 Started, int64 Finished, int32 Exit) {
+    return Field(uint64_t(Started), 8) + Field(uint64_t(Finished), 8) + Field(0, 8) +
+           Field(uint32_t(Exit), 4) + Field(0, 1);
+  };
+  auto List = [&](const std::string& Name, const std::string& Runs, int Count) {
+    return Record('R', RunHistoryTest::Name(Name) + Field(uint64_t(Count), 4) + Runs);
+  };
+  const std::string Lists = std::string("QKHIST01") + List("Beta", Run(100, 110, 1), 1) +
+                            List("Alpha", Run(200, 0, 0), 1) + List("beta", Run(300, 310, 3), 1) +
+                            List("Gamma", "", 0) + List("GAMMA", Run(400, 410, 4), 1);
+  const std::string Appended = Record('e', Field(1, 4) + Run(200, 220, 2)) +
+                               Record('s', Field(3, 4) + Field(500, 8));
+  SetFileBytes(Lists + Appended);
+  RunHistory History;
+  testing::internal::CaptureStderr();
+  History.Load(m_Path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Summary(History, "Alpha"), "200-220:2");
+  EXPECT_EQ(Summary(History, "Beta"), "100-110:1");
+  EXPECT_EQ(Summary(History, "Gamma"), "500-0:0");
+
+  // The numbers of the second lists of a name are no Command's.
+  for (uint32_t Unused : {2u, 4u}) {
+    const std::string Bad = Record('s', Field(Unused, 4) + Field(600, 8));
+    SetFileBytes(Lists + Appended + Bad);
+    RunHistory Damaged;
+    testing::internal::CaptureStderr();
+    Damaged.Load(m_Path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "is damaged from byte " + std::to_string(Lists.size() + Appended.size())),
+              std::string::npos)
+        << Unused;
+    EXPECT_EQ(Summary(Damaged, "Gamma"), "500-0:0") << Unused;
+  }
+}
+
 // A change that cannot be written while the folder cannot be made is not
 // lost from the file: the first one that can writes the whole history.
 TEST_F(RunHistoryTest, WritesTheWholeHistoryOnceTheFolderCanBeMade) {
