@@ -108,7 +108,7 @@ status_t MapAligned(int Fd, size_t Length, const char** Bytes, size_t* Size) {
   if (Taken == MAP_FAILED) return StatusFromErrno(errno);
   char* const First = static_cast<char*>(Taken);
   char* const Start = First + (RoundedUp(uintptr_t(First), kHugePageSize) - uintptr_t(First));
-  void* Mapped = mmap(Start, Length, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, Fd, 0);
+  void* Mapped = mmap(Start, Length, PROT_READ, MAP_PRIVATE | MAP_FIXED, Fd, 0);
   if (Mapped == MAP_FAILED) {
     status_t Status = StatusFromErrno(errno);
     munmap(Taken, Reach);
@@ -122,11 +122,13 @@ status_t MapAligned(int Fd, size_t Length, const char** Bytes, size_t* Size) {
   return B_OK;
 }
 
-// Maps the file read-only with its pages present at once, since the scan
-// reads them all, at an address that is a multiple of 2 MiB: the parts of
-// the file the kernel keeps in huge pages are then each mapped whole
-// rather than page by page. The descriptor is closed again straight away.
-// An empty file maps to no bytes.
+// Maps the file read-only at an address that is a multiple of 2 MiB: the
+// parts of the file the kernel keeps in huge pages are then each mapped
+// whole rather than page by page. The pages are not made present ahead:
+// the scan faults them in as it goes, which holds the process's memory map
+// for no longer than a fault, where making them all present held it
+// against the settings load's threads for the whole file. The descriptor
+// is closed again straight away. An empty file maps to no bytes.
 status_t MapWholeFile(const std::string& Path, const char** Bytes, size_t* Size) {
   *Bytes = nullptr;
   *Size = 0;
