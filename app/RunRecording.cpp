@@ -2,7 +2,6 @@
 // history file, each log's Output window, and the Changes requests held
 // until something happens.
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -27,26 +26,14 @@ void KalvaneApp::LoadSettingsAndRunHistory() {
   HistoryReader.join();
   m_RunHistoryLoading = false;
 
-  // 2. The names come in the order of the registry, so one walk along it
-  // answers them all. The walk goes along the registry's order as a list
-  // rather than its tree, fetching the Commands ahead of the compares.
+  // 2. The runs of Commands the load did not bring dropped: the registry's
+  // order, as a list, gives the names, and each is fetched a little ahead
+  // of its compare.
   constexpr size_t kFetchAhead = 8;
   const std::vector<Command*>& Commands = CommandsInOrder();
-  const LessThanCharStringStruct Less;
-  size_t Next = 0;
-  m_RunHistory.KeepOnly([&](const std::string& Name) {
-    for (; Next < Commands.size(); Next++) {
-      if (Next + kFetchAhead < Commands.size()) __builtin_prefetch(Commands[Next + kFetchAhead]);
-      const char* CommandName = Commands[Next]->Name();
-      // Mostly the history spells a name as the Command does, which a
-      // plain compare tells without folding letters.
-      if (strcmp(CommandName, Name.c_str()) == 0) {
-        Next++;
-        return true;
-      }
-      if (!Less(CommandName, Name.c_str())) return !Less(Name.c_str(), CommandName);
-    }
-    return false;
+  m_RunHistory.KeepOnly(Commands.size(), [&Commands](size_t Index) {
+    if (Index + kFetchAhead < Commands.size()) __builtin_prefetch(Commands[Index + kFetchAhead]);
+    return Commands[Index]->Name();
   });
 }
 

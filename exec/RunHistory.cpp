@@ -15,6 +15,7 @@
 
 #include "storage/CreateDirectory.h"
 #include "support/Errors.h"
+#include "util/IndexesOnThreads.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ const size_t kRunSize = 8 + 8 + 8 + 4 + 1;
 const size_t kMaxLoadedOffset = 0xffffffffu - 4;
 // No record is larger than a full run list of the longest name.
 const uint32 kMaxRecordSize = 1 + 2 + 65535 + 4 + kHistoryRunsKept * kRunSize;
+// Below this many names a slice of KeepOnly's compares is not worth a
+// thread of its own.
+const size_t kNamesComparedPerThread = 1000;
 // How far ahead of the scan the file's bytes are fetched.
 const size_t kFetchAhead = 1024;
 
@@ -477,12 +481,41 @@ void RunHistory::Forget(const std::string& Name) {
   Append('D', Data);
 }
 
-void RunHistory::KeepOnly(const std::function<bool(const std::string&)>& Exists) {
-  for (auto Entry = m_Runs.begin(); Entry != m_Runs.end();) {
-    auto Next = std::next(Entry);
-    if (!Exists(Entry->first)) Erase(Entry);
-    Entry = Next;
-  }
+void RunHistory::KeepOnly(size_t Count, const std::function<const char*(size_t)>& NameAt) {
+  // 1. Each slice of the names is compared with the entries from its first
+  // name up to the next slice's first name, which are the only ones it can
+  // hold; the gone are only noted, the map being shared.
+  const LessThanCharStringStruct Less;
+  const unsigned Slices = ThreadsFor(Count, kNamesComparedPerThread);
+  std::vector<std::vector<RunMap::iterator>> Gone(Slices);
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    size_t Index = Count * Slice / Slices;
+    const size_t End = Count * (Slice + 1) / Slices;
+    auto Entry = Slice == 0 ? m_Runs.begin() : m_Runs.lower_bound(NameAt(Index));
+    const auto Stop = Slice + 1 == Slices ? m_Runs.end() : m_Runs.lower_bound(NameAt(End));
+    for (; Entry != Stop; ++Entry) {
+      const char* Name = Entry->first.c_str();
+      bool Kept = false;
+      for (; Index < End; Index++) {
+        const char* Held = NameAt(Index);
+        // Mostly the entry is spelt as the name, which a plain compare
+        // tells without folding letters.
+        if (strcmp(Held, Name) == 0) {
+          Kept = true;
+          Index++;
+          break;
+        }
+        if (!Less(Held, Name)) {
+          Kept = !Less(Name, Held);
+          break;
+        }
+      }
+      if (!Kept) Gone[Slice].push_back(Entry);
+    }
+  });
+  // 2. The gone dropped, on this thread.
+  for (const auto& SliceGone : Gone)
+    for (RunMap::iterator Entry : SliceGone) Erase(Entry);
 }
 
 const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {

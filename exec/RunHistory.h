@@ -71,9 +71,12 @@ class RunHistory {
                 int64 Bytes, int64 To);
   void Renamed(const std::string& OldName, const std::string& NewName);
   void Forget(const std::string& Name);
-  // Drops the Commands for which Exists says false (after loading); asks
-  // for the names in the order of every name-keyed map.
-  void KeepOnly(const std::function<bool(const std::string&)>& Exists);
+  // Drops the Commands that are not among Count names (after loading):
+  // NameAt gives them in the order of every name-keyed map, each once. The
+  // names are compared in slices on several threads, so NameAt must be
+  // safe to call from any thread; each thread asks for its slice's names
+  // in order.
+  void KeepOnly(size_t Count, const std::function<const char*(size_t)>& NameAt);
 
   // The Command's runs, oldest first; null when it has none.
   const std::vector<RunRecord>* Runs(const std::string& Name) const;

@@ -87,7 +87,7 @@ TEST_F(RunHistoryTest, SurvivesARestartFollowingRenamesAndDeletions) {
   EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
   EXPECT_EQ(Summary(Reloaded, "Doomed"), "none");
 
-  Reloaded.KeepOnly([](const std::string& Name) { return Name == "Sync"; });
+  Reloaded.KeepOnly(1, [](size_t) { return "Sync"; });
   EXPECT_EQ(Summary(Reloaded, "Nightly Backup"), "none");
   EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
 }
@@ -318,6 +318,36 @@ TEST_F(RunHistoryTest, ReadsListsOutOfNameOrderAndTwiceListedNames) {
         << Unused;
     EXPECT_EQ(Summary(Damaged, "Gamma"), "500-0:0") << Unused;
   }
+}
+
+// Enough names to be compared in several slices: an entry is kept when
+// any slice holds its name, spelt alike or in other letter case, and
+// dropped before the first name, between names and after the last.
+TEST_F(RunHistoryTest, KeepsOnlyTheNamedCommandsOfALargeHistory) {
+  auto NameOf = [](int Index, bool Upper) {
+    char Text[32];
+    snprintf(Text, sizeof Text, Upper ? "NAME %05d" : "Name %05d", Index);
+    return std::string(Text);
+  };
+  RunHistory History;
+  History.Load(m_Path);
+  const int Count = 6000;
+  for (int Index = 0; Index < Count; Index++) History.RunStarted(NameOf(Index, false), 100, 0);
+  // Every even name from 2 on, every tenth in capitals, and names the
+  // history does not hold between them.
+  std::vector<std::string> Kept;
+  for (int Index = 2; Index < Count; Index += 2) {
+    Kept.push_back(NameOf(Index, Index % 10 == 0));
+    Kept.push_back(NameOf(Index, false) + "a");
+  }
+  History.KeepOnly(Kept.size(), [&Kept](size_t Index) { return Kept[Index].c_str(); });
+  int Wrong = 0;
+  for (int Index = 0; Index < Count; Index++) {
+    const bool Expected = Index >= 2 && Index % 2 == 0;
+    if ((History.Runs(NameOf(Index, false)) != nullptr) != Expected) Wrong++;
+  }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_EQ(History.Runs(NameOf(2, false) + "a"), nullptr);
 }
 
 // A change that cannot be written while the folder cannot be made is not
