@@ -26,13 +26,14 @@ void KalvaneApp::LoadSettingsAndRunHistory() {
   HistoryReader.join();
   m_RunHistoryLoading = false;
 
-  // 2. The names come in the order of the Commands' map, so one walk along
-  // it answers them all.
-  const LessThanCharStringStruct Less;
-  auto Next = m_CommandMap.begin();
-  m_RunHistory.KeepOnly([&](const std::string& Name) {
-    while (Next != m_CommandMap.end() && Less(Next->first, Name.c_str())) ++Next;
-    return Next != m_CommandMap.end() && !Less(Name.c_str(), Next->first);
+  // 2. The runs of Commands the load did not bring dropped: the registry's
+  // order, as a list, gives the names, and each is fetched a little ahead
+  // of its compare.
+  constexpr size_t kFetchAhead = 8;
+  const std::vector<Command*>& Commands = CommandsInOrder();
+  m_RunHistory.KeepOnly(Commands.size(), [&Commands](size_t Index) {
+    if (Index + kFetchAhead < Commands.size()) __builtin_prefetch(Commands[Index + kFetchAhead]);
+    return Commands[Index]->Name();
   });
 }
 

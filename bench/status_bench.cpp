@@ -81,7 +81,7 @@ void WriteStartUpFiles() {
 double TimedStartUp(bool WithHistory) {
   g_BenchApp->DeleteAllCommands();
   g_BenchApp->DeleteAllModels();
-  g_BenchApp->m_RunHistory.KeepOnly([](const std::string&) { return false; });
+  g_BenchApp->m_RunHistory.KeepOnly(0, [](size_t) { return ""; });
   double Start = Now();
   if (WithHistory)
     g_BenchApp->LoadSettingsAndRunHistory();

@@ -15,6 +15,7 @@
 
 #include "storage/CreateDirectory.h"
 #include "support/Errors.h"
+#include "util/IndexesOnThreads.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ const size_t kRunSize = 8 + 8 + 8 + 4 + 1;
 const size_t kMaxLoadedOffset = 0xffffffffu - 4;
 // No record is larger than a full run list of the longest name.
 const uint32 kMaxRecordSize = 1 + 2 + 65535 + 4 + kHistoryRunsKept * kRunSize;
+// Below this many names a slice of KeepOnly's compares is not worth a
+// thread of its own.
+const size_t kNamesComparedPerThread = 1000;
+// How far ahead of the scan the file's bytes are fetched.
+const size_t kFetchAhead = 1024;
 
 // --- little-endian fields ----------------------------------------------------
 
@@ -85,15 +91,48 @@ struct FieldReader {
   bool AtEnd() const { return !Bad && Next == End; }
 };
 
-// The length before a record, which the scan has checked is there.
-uint32 RecordLength(const char* Bytes) {
+// A uint32 the scan has checked is there: the length before a record, or
+// the number in one.
+uint32 Unsigned32At(const char* Bytes) {
   const unsigned char* Start = reinterpret_cast<const unsigned char*>(Bytes);
   return uint32(FieldReader{Start, Start + 4}.Unsigned(4));
 }
 
-// Maps the file read-only with its pages present at once, since the scan
-// reads them all; the descriptor is closed again straight away. An empty
-// file maps to no bytes.
+const size_t kHugePageSize = 2 * 1024 * 1024;
+
+size_t RoundedUp(size_t Value, size_t Multiple) { return (Value + Multiple - 1) / Multiple * Multiple; }
+
+// Maps Length bytes of the file at a multiple of kHugePageSize: a range
+// one huge page longer is taken first, the file mapped over it, and what
+// lies around the file given back.
+status_t MapAligned(int Fd, size_t Length, const char** Bytes, size_t* Size) {
+  const size_t PageSize = size_t(sysconf(_SC_PAGESIZE));
+  const size_t Reach = RoundedUp(Length + kHugePageSize, PageSize);
+  void* Taken = mmap(nullptr, Reach, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (Taken == MAP_FAILED) return StatusFromErrno(errno);
+  char* const First = static_cast<char*>(Taken);
+  char* const Start = First + (RoundedUp(uintptr_t(First), kHugePageSize) - uintptr_t(First));
+  void* Mapped = mmap(Start, Length, PROT_READ, MAP_PRIVATE | MAP_FIXED, Fd, 0);
+  if (Mapped == MAP_FAILED) {
+    status_t Status = StatusFromErrno(errno);
+    munmap(Taken, Reach);
+    return Status;
+  }
+  char* const End = Start + RoundedUp(Length, PageSize);
+  if (Start > First) munmap(First, size_t(Start - First));
+  if (First + Reach > End) munmap(End, size_t(First + Reach - End));
+  *Bytes = Start;
+  *Size = Length;
+  return B_OK;
+}
+
+// Maps the file read-only at an address that is a multiple of 2 MiB: the
+// parts of the file the kernel keeps in huge pages are then each mapped
+// whole rather than page by page. The pages are not made present ahead:
+// the scan faults them in as it goes, which holds the process's memory map
+// for no longer than a fault, where making them all present held it
+// against the settings load's threads for the whole file. The descriptor
+// is closed again straight away. An empty file maps to no bytes.
 status_t MapWholeFile(const std::string& Path, const char** Bytes, size_t* Size) {
   *Bytes = nullptr;
   *Size = 0;
@@ -105,16 +144,8 @@ status_t MapWholeFile(const std::string& Path, const char** Bytes, size_t* Size)
     Status = StatusFromErrno(errno);
   else if (!S_ISREG(Info.st_mode))
     Status = StatusFromErrno(S_ISDIR(Info.st_mode) ? EISDIR : EINVAL);
-  else if (Info.st_size > 0) {
-    void* Mapped =
-        mmap(nullptr, size_t(Info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
-    if (Mapped == MAP_FAILED) {
-      Status = StatusFromErrno(errno);
-    } else {
-      *Bytes = static_cast<const char*>(Mapped);
-      *Size = size_t(Info.st_size);
-    }
-  }
+  else if (Info.st_size > 0)
+    Status = MapAligned(Fd, size_t(Info.st_size), Bytes, Size);
   close(Fd);
   return Status;
 }
@@ -184,44 +215,72 @@ void RunHistory::Load(const std::string& Path) {
   m_RewriteAt = std::max(kHistoryCompactionMinimum, 2 * Compacted);
 }
 
+// The noting of a record, done for most records of a file: kept inline
+// in the scan.
+inline void RunHistory::NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.Newest == kNoRecord) m_UndecodedNames++;
+  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Undecoded.Newest});
+  Undecoded.Newest = uint32(m_Undecoded.size() - 1);
+}
+
+inline void RunHistory::NoteStart(UndecodedRecords& Undecoded, size_t Offset) {
+  NoteUndecoded(Undecoded, Offset);
+  Undecoded.RunCount = std::min(Undecoded.RunCount + 1, kHistoryRunsKept);
+}
+
+// Only the end of a run that is still running counts; the decoding tells.
+inline void RunHistory::NoteEnd(UndecodedRecords& Undecoded, size_t Offset) {
+  if (Undecoded.RunCount > 0) NoteUndecoded(Undecoded, Offset);
+}
+
+// A run's start or end that gives its Command by number: the most records
+// of a file, checked and noted here without a name.
+inline bool RunHistory::NoteNumbered(const char* Bytes, size_t Offset, uint32 Size) {
+  const char Kind = Bytes[Offset];
+  if (Size != 4 + (Kind == 's' ? 8 : kRunSize)) return false;
+  const uint32 Number = Unsigned32At(Bytes + Offset + 1);
+  if (Number >= m_ByNumber.size() || m_ByNumber[Number].Entry == nullptr) return false;
+  if (Kind == 's')
+    NoteStart(m_ByNumber[Number].Undecoded, Offset);
+  else
+    NoteEnd(m_ByNumber[Number].Undecoded, Offset);
+  return true;
+}
+
 bool RunHistory::ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd) {
+  *GoodEnd = 0;
   if (Size < kMagicSize || memcmp(Bytes, kMagic, kMagicSize) != 0) return false;
   // As many notes as the smallest run records would make, so that the
   // notes are not copied as they grow.
   m_Undecoded.reserve(Size / (4 + 1 + 4 + 8));
   size_t Position = kMagicSize;
-  *GoodEnd = Position;
   while (Position < Size) {
     // Notes keep 32-bit offsets: a larger file is read up to 4 GiB.
-    if (Size - Position < 5 || Position > kMaxLoadedOffset) return false;
-    uint32 Length = RecordLength(Bytes + Position);
-    if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) return false;
-    if (!NoteRecord(Bytes, Position + 4, Length - 1)) return false;
+    uint32 Length = 0;
+    if (Size - Position >= 5 && Position <= kMaxLoadedOffset)
+      Length = Unsigned32At(Bytes + Position);
+    if (Length < 1 || Length > kMaxRecordSize || Size - Position - 4 < Length) break;
+    // Each record's place hangs on the one before, so the bytes ahead are
+    // asked for before they are read.
+    if (Size - Position > kFetchAhead) __builtin_prefetch(Bytes + Position + kFetchAhead);
+    const size_t Offset = Position + 4;
+    const char Kind = Bytes[Offset];
+    const bool Good = Kind == 's' || Kind == 'e' ? NoteNumbered(Bytes, Offset, Length - 1)
+                                                 : NoteRecord(Bytes, Offset, Length - 1);
+    if (!Good) break;
     Position += 4 + Length;
-    *GoodEnd = Position;
   }
-  return true;
+  *GoodEnd = Position;
+  return Position == Size;
 }
 
-// Checks the form of the record whose kind byte is at Offset in Bytes and
-// notes it with the Command it concerns, decoding no run.
+// Checks the form of a record that names its Command, whose kind byte is
+// at Offset in Bytes, and notes it with the Command it concerns, decoding
+// no run.
 bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
-  m_Version++;
   const char Kind = Bytes[Offset];
   const unsigned char* Data = reinterpret_cast<const unsigned char*>(Bytes + Offset + 1);
   FieldReader Reader{Data, Data + Size};
-  if (Kind == 's' || Kind == 'e') {
-    uint32 Number = uint32(Reader.Unsigned(4));
-    size_t Rest = size_t(Reader.End - Reader.Next);
-    if (Reader.Bad || Number >= m_ByNumber.size() || m_ByNumber[Number].Entry == nullptr ||
-        Rest != (Kind == 's' ? 8 : kRunSize))
-      return false;
-    if (Kind == 's')
-      NoteStart(m_ByNumber[Number].Undecoded, Offset);
-    else
-      NoteEnd(m_ByNumber[Number].Undecoded, Offset);
-    return true;
-  }
   std::string_view Name = Reader.Name();
   if (Reader.Bad) return false;
   size_t Rest = size_t(Reader.End - Reader.Next);
@@ -231,11 +290,12 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
       if (Reader.Bad || Count > kHistoryRunsKept || Rest != 4 + Count * kRunSize) return false;
       // The first list of a name counts, as the file was written; another
       // still takes a number, which names nothing.
-      if (Find(Name) != m_Runs.end()) {
+      auto Added = AddIfNew(Name);
+      if (Added == m_Runs.end()) {
         m_ByNumber.push_back(NumberSlot());
         return true;
       }
-      NameRuns& Entry = Add(Name)->second;
+      NameRuns& Entry = Added->second;
       GiveNumber(Entry);
       NoteUndecoded(m_ByNumber[Entry.Number].Undecoded, Offset);
       m_ByNumber[Entry.Number].Undecoded.RunCount = size_t(Count);
@@ -268,22 +328,6 @@ bool RunHistory::NoteRecord(const char* Bytes, size_t Offset, uint32 Size) {
   }
 }
 
-void RunHistory::NoteStart(UndecodedRecords& Undecoded, size_t Offset) {
-  NoteUndecoded(Undecoded, Offset);
-  Undecoded.RunCount = std::min(Undecoded.RunCount + 1, kHistoryRunsKept);
-}
-
-// Only the end of a run that is still running counts; the decoding tells.
-void RunHistory::NoteEnd(UndecodedRecords& Undecoded, size_t Offset) {
-  if (Undecoded.RunCount > 0) NoteUndecoded(Undecoded, Offset);
-}
-
-void RunHistory::NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset) {
-  if (Undecoded.Newest == kNoRecord) m_UndecodedNames++;
-  m_Undecoded.push_back(UndecodedRecord{uint32(Offset), Undecoded.Newest});
-  Undecoded.Newest = uint32(m_Undecoded.size() - 1);
-}
-
 // Applies the name's noted records, in the order of the file, to its runs.
 void RunHistory::Decode(const NameRuns& Entry) const {
   if (Entry.Number == kNoNumber) return;
@@ -296,7 +340,7 @@ void RunHistory::Decode(const NameRuns& Entry) const {
   for (auto Index = Chain.rbegin(); Index != Chain.rend(); ++Index) {
     const size_t Offset = m_Undecoded[*Index].Offset;
     const unsigned char* Data = reinterpret_cast<const unsigned char*>(m_Loaded + Offset + 1);
-    FieldReader Reader{Data, Data + RecordLength(m_Loaded + Offset - 4) - 1};
+    FieldReader Reader{Data, Data + Unsigned32At(m_Loaded + Offset - 4) - 1};
     const char Kind = m_Loaded[Offset];
     if (Kind == 's' || Kind == 'e')
       Reader.Unsigned(4);
@@ -437,12 +481,41 @@ void RunHistory::Forget(const std::string& Name) {
   Append('D', Data);
 }
 
-void RunHistory::KeepOnly(const std::function<bool(const std::string&)>& Exists) {
-  for (auto Entry = m_Runs.begin(); Entry != m_Runs.end();) {
-    auto Next = std::next(Entry);
-    if (!Exists(Entry->first)) Erase(Entry);
-    Entry = Next;
-  }
+void RunHistory::KeepOnly(size_t Count, const std::function<const char*(size_t)>& NameAt) {
+  // 1. Each slice of the names is compared with the entries from its first
+  // name up to the next slice's first name, which are the only ones it can
+  // hold; the gone are only noted, the map being shared.
+  const LessThanCharStringStruct Less;
+  const unsigned Slices = ThreadsFor(Count, kNamesComparedPerThread);
+  std::vector<std::vector<RunMap::iterator>> Gone(Slices);
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    size_t Index = Count * Slice / Slices;
+    const size_t End = Count * (Slice + 1) / Slices;
+    auto Entry = Slice == 0 ? m_Runs.begin() : m_Runs.lower_bound(NameAt(Index));
+    const auto Stop = Slice + 1 == Slices ? m_Runs.end() : m_Runs.lower_bound(NameAt(End));
+    for (; Entry != Stop; ++Entry) {
+      const char* Name = Entry->first.c_str();
+      bool Kept = false;
+      for (; Index < End; Index++) {
+        const char* Held = NameAt(Index);
+        // Mostly the entry is spelt as the name, which a plain compare
+        // tells without folding letters.
+        if (strcmp(Held, Name) == 0) {
+          Kept = true;
+          Index++;
+          break;
+        }
+        if (!Less(Held, Name)) {
+          Kept = !Less(Name, Held);
+          break;
+        }
+      }
+      if (!Kept) Gone[Slice].push_back(Entry);
+    }
+  });
+  // 2. The gone dropped, on this thread.
+  for (const auto& SliceGone : Gone)
+    for (RunMap::iterator Entry : SliceGone) Erase(Entry);
 }
 
 const std::vector<RunRecord>* RunHistory::Runs(const std::string& Name) const {
@@ -489,13 +562,23 @@ RunHistory::RunMap::iterator RunHistory::Find(std::string_view Name) {
 
 RunHistory::RunMap::iterator RunHistory::FindOrAdd(std::string_view Name) {
   auto Found = Find(Name);
-  return Found != m_Runs.end() ? Found : Add(Name);
+  return Found != m_Runs.end() ? Found : Add(std::string(Name));
 }
 
-RunHistory::RunMap::iterator RunHistory::Add(std::string_view Name) {
+RunHistory::RunMap::iterator RunHistory::AddIfNew(std::string_view Name) {
+  // A rewrite leaves the names in the map's order: a name past the last
+  // entry is new without a search.
+  std::string Key(Name);
+  if (!m_Runs.empty() && !LessThanCharStringStruct()(m_Runs.rbegin()->first, Key) &&
+      Find(Name) != m_Runs.end())
+    return m_Runs.end();
+  return Add(std::move(Key));
+}
+
+RunHistory::RunMap::iterator RunHistory::Add(std::string Name) {
   // A rewrite leaves the names in the map's order, so a load adds each at
   // the end.
-  auto Added = m_Runs.emplace_hint(m_Runs.end(), std::string(Name), NameRuns());
+  auto Added = m_Runs.emplace_hint(m_Runs.end(), std::move(Name), NameRuns());
   m_Index.emplace(Added->first, Added);
   m_NamesVersion++;
   return m_Recent = Added;

@@ -71,9 +71,12 @@ class RunHistory {
                 int64 Bytes, int64 To);
   void Renamed(const std::string& OldName, const std::string& NewName);
   void Forget(const std::string& Name);
-  // Drops the Commands for which Exists says false (after loading); asks
-  // for the names in the order of every name-keyed map.
-  void KeepOnly(const std::function<bool(const std::string&)>& Exists);
+  // Drops the Commands that are not among Count names (after loading):
+  // NameAt gives them in the order of every name-keyed map, each once. The
+  // names are compared in slices on several threads, so NameAt must be
+  // safe to call from any thread; each thread asks for its slice's names
+  // in order.
+  void KeepOnly(size_t Count, const std::function<const char*(size_t)>& NameAt);
 
   // The Command's runs, oldest first; null when it has none.
   const std::vector<RunRecord>* Runs(const std::string& Name) const;
@@ -116,6 +119,7 @@ class RunHistory {
 
   bool ReadRecords(const char* Bytes, size_t Size, size_t* GoodEnd);
   bool NoteRecord(const char* Bytes, size_t Offset, uint32 Size);
+  bool NoteNumbered(const char* Bytes, size_t Offset, uint32 Size);
   void NoteStart(UndecodedRecords& Undecoded, size_t Offset);
   void NoteEnd(UndecodedRecords& Undecoded, size_t Offset);
   void NoteUndecoded(UndecodedRecords& Undecoded, size_t Offset);
@@ -157,7 +161,9 @@ class RunHistory {
   // records costs no tree search each) and m_NamesVersion current.
   RunMap::iterator Find(std::string_view Name);
   RunMap::iterator FindOrAdd(std::string_view Name);
-  RunMap::iterator Add(std::string_view Name);  // one not there yet
+  RunMap::iterator Add(std::string Name);  // one not there yet
+  // Adds the name when it has no entry yet; the end when it has.
+  RunMap::iterator AddIfNew(std::string_view Name);
   void Erase(RunMap::iterator Entry);
   void EraseAll();
 

@@ -87,7 +87,7 @@ TEST_F(RunHistoryTest, SurvivesARestartFollowingRenamesAndDeletions) {
   EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
   EXPECT_EQ(Summary(Reloaded, "Doomed"), "none");
 
-  Reloaded.KeepOnly([](const std::string& Name) { return Name == "Sync"; });
+  Reloaded.KeepOnly(1, [](size_t) { return "Sync"; });
   EXPECT_EQ(Summary(Reloaded, "Nightly Backup"), "none");
   EXPECT_EQ(Summary(Reloaded, "Sync"), "300-0:0");
 }
@@ -277,6 +277,77 @@ TEST_F(RunHistoryTest, LaterSessionsAddToTheCommandsTheFileNumbered) {
       EXPECT_EQ(Summary(*Seen, "Zeta"), "800-810:5") << Session;
     }
   }
+}
+
+// A rewrite writes its lists in name order, but a file whose lists are not
+// (or that lists a name twice) reads the same: the first list of a name
+// counts, and a later one takes a number that names nothing.
+TEST_F(RunHistoryTest, ReadsListsOutOfNameOrderAndTwiceListedNames) {
+  mkdir((m_Folder + "/QORVKalvane").c_str(), 0700);
+  auto Run = [](int64 Started, int64 Finished, int32 Exit) {
+    return Field(uint64_t(Started), 8) + Field(uint64_t(Finished), 8) + Field(0, 8) +
+           Field(uint32_t(Exit), 4) + Field(0, 1);
+  };
+  auto List = [&](const std::string& Name, const std::string& Runs, int Count) {
+    return Record('R', RunHistoryTest::Name(Name) + Field(uint64_t(Count), 4) + Runs);
+  };
+  const std::string Lists = std::string("QKHIST01") + List("Beta", Run(100, 110, 1), 1) +
+                            List("Alpha", Run(200, 0, 0), 1) + List("beta", Run(300, 310, 3), 1) +
+                            List("Gamma", "", 0) + List("GAMMA", Run(400, 410, 4), 1);
+  const std::string Appended = Record('e', Field(1, 4) + Run(200, 220, 2)) +
+                               Record('s', Field(3, 4) + Field(500, 8));
+  SetFileBytes(Lists + Appended);
+  RunHistory History;
+  testing::internal::CaptureStderr();
+  History.Load(m_Path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Summary(History, "Alpha"), "200-220:2");
+  EXPECT_EQ(Summary(History, "Beta"), "100-110:1");
+  EXPECT_EQ(Summary(History, "Gamma"), "500-0:0");
+
+  // The numbers of the second lists of a name are no Command's.
+  for (uint32_t Unused : {2u, 4u}) {
+    const std::string Bad = Record('s', Field(Unused, 4) + Field(600, 8));
+    SetFileBytes(Lists + Appended + Bad);
+    RunHistory Damaged;
+    testing::internal::CaptureStderr();
+    Damaged.Load(m_Path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "is damaged from byte " + std::to_string(Lists.size() + Appended.size())),
+              std::string::npos)
+        << Unused;
+    EXPECT_EQ(Summary(Damaged, "Gamma"), "500-0:0") << Unused;
+  }
+}
+
+// Enough names to be compared in several slices: an entry is kept when
+// any slice holds its name, spelt alike or in other letter case, and
+// dropped before the first name, between names and after the last.
+TEST_F(RunHistoryTest, KeepsOnlyTheNamedCommandsOfALargeHistory) {
+  auto NameOf = [](int Index, bool Upper) {
+    char Text[32];
+    snprintf(Text, sizeof Text, Upper ? "NAME %05d" : "Name %05d", Index);
+    return std::string(Text);
+  };
+  RunHistory History;
+  History.Load(m_Path);
+  const int Count = 6000;
+  for (int Index = 0; Index < Count; Index++) History.RunStarted(NameOf(Index, false), 100, 0);
+  // Every even name from 2 on, every tenth in capitals, and names the
+  // history does not hold between them.
+  std::vector<std::string> Kept;
+  for (int Index = 2; Index < Count; Index += 2) {
+    Kept.push_back(NameOf(Index, Index % 10 == 0));
+    Kept.push_back(NameOf(Index, false) + "a");
+  }
+  History.KeepOnly(Kept.size(), [&Kept](size_t Index) { return Kept[Index].c_str(); });
+  int Wrong = 0;
+  for (int Index = 0; Index < Count; Index++) {
+    const bool Expected = Index >= 2 && Index % 2 == 0;
+    if ((History.Runs(NameOf(Index, false)) != nullptr) != Expected) Wrong++;
+  }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_EQ(History.Runs(NameOf(2, false) + "a"), nullptr);
 }
 
 // A change that cannot be written while the folder cannot be made is not
