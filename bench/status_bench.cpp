@@ -35,8 +35,28 @@ void AnswerStatusOfAll(BMessage* ReplyPntr) {
   DispatchAppStatusProperty(g_BenchApp, Answer);
 }
 
+double TimedStartUp(bool WithHistory);
+
+// The library that Status of all is asked about is as a start-up leaves
+// it: loaded from its settings file, its runs from its history. The
+// start-up benchmark loads libraries in between, so each repetition of the
+// two benchmarks below makes it so again if the map changed since, and
+// asks once untimed: both then time the same reply, from the kept status
+// messages, as a library that is asked again and again gives it.
+uint64 g_StatusLibraryMapVersion = ~uint64(0);
+
+void ReadyStatusLibrary() {
+  if (g_BenchApp->m_CommandMapVersion != g_StatusLibraryMapVersion) {
+    TimedStartUp(true);
+    g_StatusLibraryMapVersion = g_BenchApp->m_CommandMapVersion;
+  }
+  BMessage Reply(B_REPLY);
+  AnswerStatusOfAll(&Reply);
+}
+
 // Answering includes making the bytes that go out.
 void BM_StatusOfAll(benchmark::State& State) {
+  ReadyStatusLibrary();
   for (auto _ : State) {
     BMessage Reply(B_REPLY);
     AnswerStatusOfAll(&Reply);
@@ -48,6 +68,7 @@ void BM_StatusOfAll(benchmark::State& State) {
 BENCHMARK(BM_StatusOfAll)->Unit(benchmark::kMillisecond);
 
 void BM_FlattenSameSizeBaseline(benchmark::State& State) {
+  ReadyStatusLibrary();
   BMessage Reply(B_REPLY);
   AnswerStatusOfAll(&Reply);
   State.counters["bytes"] = double(Reply.FlattenedSize());

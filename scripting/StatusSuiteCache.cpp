@@ -24,12 +24,15 @@ RunSummary SummariseRuns(const std::vector<RunRecord>* RunsPntr) {
   return Summary;
 }
 
-// The Commands lie apart in memory and each compared field may be on a
-// line of its own: they are asked for this many entries ahead, so that
-// the walk does not wait for one line at a time.
-constexpr size_t kPrefetchAhead = 8;
+// The Commands lie apart in memory, and after other work none of them is
+// in the cache: their compared fields are asked for this many entries
+// ahead, so that the walk waits for many lines at once rather than for
+// one at a time.
+constexpr size_t kPrefetchAhead = 32;
 
-static void PrefetchCompared(const Command& Described, bool PlainOnly) {
+// Inlined always: by itself a function that only asks for lines does
+// nothing the compiler must keep, and it drops the call.
+[[gnu::always_inline]] inline void PrefetchCompared(const Command& Described, bool PlainOnly) {
   __builtin_prefetch(&Described.m_ChildProcessID);
   __builtin_prefetch(&Described.m_CommandState);
   __builtin_prefetch(&Described.m_Disabled);
@@ -52,12 +55,11 @@ void StatusCache::AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr)
   const bool Quiet = Current == m_LastLibrary;
   std::vector<Remade> Changes;
   std::string Flattened;
-  for (size_t Index = 0; Index < m_Entries.size(); Index++) {
-    if (Index + kPrefetchAhead < m_Entries.size())
-      PrefetchCompared(*m_Entries[Index + kPrefetchAhead].Described, Quiet);
-    Entry& Kept = m_Entries[Index];
-    if (Quiet && PlainFieldsSame(Kept, *Kept.Described)) continue;
-    if (Refresh(App, Seen, Kept, &Flattened)) Changes.push_back({Index, std::move(Flattened)});
+  for (size_t Index = 0; Index < m_Plain.size(); Index++) {
+    if (Index + kPrefetchAhead < m_Plain.size())
+      PrefetchCompared(*m_Plain[Index + kPrefetchAhead].Described, Quiet);
+    if (Quiet && PlainFieldsSame(m_Plain[Index], *m_Plain[Index].Described)) continue;
+    if (Refresh(App, Seen, Index, &Flattened)) Changes.push_back({Index, std::move(Flattened)});
   }
   KeepMessages(Changes);
   m_LastLibrary = Current;
@@ -68,37 +70,46 @@ void StatusCache::AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr)
 // the map's new order; their messages stay where they were until
 // KeepMessages puts them in that order.
 void StatusCache::TakeMapOrder(const KalvaneApp& App) {
-  std::unordered_map<const Command*, Entry*> Earlier;
-  for (Entry& Kept : m_Entries) Earlier.emplace(Kept.Described, &Kept);
+  std::unordered_map<const Command*, size_t> Earlier;  // the index of each one's entry
+  for (size_t Index = 0; Index < m_Plain.size(); Index++)
+    Earlier.emplace(m_Plain[Index].Described, Index);
+  std::vector<Plain> OrderedPlain;
   std::vector<Entry> Ordered;
+  OrderedPlain.reserve(App.m_CommandMap.size());
   Ordered.reserve(App.m_CommandMap.size());
   for (const auto& [Name, CommandPntr] : App.m_CommandMap) {
     auto Found = Earlier.find(CommandPntr);
-    bool Same = Found != Earlier.end() && Found->second->Name == CommandPntr->Name();
-    Ordered.push_back(Same ? std::move(*Found->second) : Entry());
-    Ordered.back().Described = CommandPntr;
+    bool Same = Found != Earlier.end() && m_Entries[Found->second].Name == CommandPntr->Name();
+    OrderedPlain.push_back(Same ? m_Plain[Found->second] : Plain());
+    Ordered.push_back(Same ? std::move(m_Entries[Found->second]) : Entry());
+    OrderedPlain.back().Described = CommandPntr;
     Ordered.back().ExistsKnown = false;
   }
+  m_Plain = std::move(OrderedPlain);
   m_Entries = std::move(Ordered);
   m_MapVersion = App.m_CommandMapVersion;
   m_SlotsMoved = true;
 }
 
-bool StatusCache::Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
-                          std::string* FlattenedPntr) const {
-  const Command& Described = *Kept.Described;
+bool StatusCache::Refresh(const KalvaneApp& App, const Clock& Seen, size_t Index,
+                          std::string* FlattenedPntr) {
+  Plain& Shown = m_Plain[Index];
+  Entry& Kept = m_Entries[Index];
+  const Command& Described = *Shown.Described;
   StatusInputs Inputs = CurrentInputs(App, Described, Seen, Kept);
-  if (Kept.Made && Describes(Kept, Described) && Kept.Inputs == Inputs) return false;
+  if (Kept.Made && PlainFieldsSame(Shown, Described) && Kept.Serial == Described.GetSerial() &&
+      Kept.Trigger == Described.m_Trigger && Kept.Inputs == Inputs)
+    return false;
   BMessage Status;
   MakeStatusMessage(Described, Inputs, Seen.Now, &Status);
   FlattenedPntr->clear();
   Status.Flatten(FlattenedPntr);
+  Shown.State = Described.m_CommandState;
+  Shown.Pid = Described.m_ChildProcessID;
+  Shown.Disabled = Described.m_Disabled;
+  Shown.Subsidiary = Described.m_Subsidiary;
+  Shown.LogFile = Described.m_LogFileEnabled;
   Kept.Serial = Described.GetSerial();
-  Kept.State = Described.m_CommandState;
-  Kept.Pid = Described.m_ChildProcessID;
-  Kept.Disabled = Described.m_Disabled;
-  Kept.Subsidiary = Described.m_Subsidiary;
-  Kept.LogFile = Described.m_LogFileEnabled;
   Kept.Name = Described.Name();
   Kept.Trigger = Described.m_Trigger;
   Kept.Inputs = Inputs;
@@ -136,16 +147,11 @@ void StatusCache::KeepMessages(const std::vector<Remade>& Changes) {
   m_SlotsMoved = false;
 }
 
-bool StatusCache::Describes(const Entry& Kept, const Command& Described) const {
-  return PlainFieldsSame(Kept, Described) && Kept.Serial == Described.GetSerial() &&
-         Kept.Trigger == Described.m_Trigger;
-}
-
 // The shown fields that are plain values of the record, which may be set
 // in place with no new serial (a run's process is known after its start
 // was announced); the others (the name, the Trigger and what is parsed
 // from it, the runs) change only with a new serial or version.
-bool StatusCache::PlainFieldsSame(const Entry& Kept, const Command& Described) const {
+bool StatusCache::PlainFieldsSame(const Plain& Kept, const Command& Described) {
   return Kept.State == Described.m_CommandState && Kept.Pid == Described.m_ChildProcessID &&
          Kept.Disabled == Described.m_Disabled && Kept.Subsidiary == Described.m_Subsidiary &&
          Kept.LogFile == Described.m_LogFileEnabled;

@@ -48,15 +48,23 @@ class StatusCache {
   void AddAll(const KalvaneApp& App, time_t Now, BMessage* ReplyPntr);
 
  private:
-  // What one Command's status message was made from. The message holds
-  // while the Command's shown fields, its serial, state and process are
-  // the same and its inputs are; the entry is dropped with the Command.
-  struct Entry {
+  // A Command's fields that may be set in place with no new serial, as
+  // its status message shows them. The entries of a request that nothing
+  // was announced to compare only these; they lie apart from the rest of
+  // each entry, so that such a walk reads 24 bytes of the cache's own per
+  // Command.
+  struct Plain {
     const Command* Described = nullptr;  // read only while the map holds it
-    int32 Serial = 0;
-    CommandStateEnum State = CS_EDITING;
     pid_t Pid = -1;
+    CommandStateEnum State = CS_EDITING;
     bool Disabled = false, Subsidiary = false, LogFile = false;
+  };
+  // What one Command's status message was made from, beside its Plain
+  // fields. The message holds while those, the Command's serial and
+  // Trigger and its inputs are the same; the entry is dropped with the
+  // Command.
+  struct Entry {
+    int32 Serial = 0;
     // Inputs.TriggerExists was looked up since the map last changed: it
     // holds while the same Commands have the same names.
     bool ExistsKnown = false;
@@ -92,18 +100,19 @@ class StatusCache {
   };
 
   void TakeMapOrder(const KalvaneApp& App);
-  bool Describes(const Entry& Kept, const Command& Described) const;
-  bool PlainFieldsSame(const Entry& Kept, const Command& Described) const;
+  static bool PlainFieldsSame(const Plain& Kept, const Command& Described);
   StatusInputs CurrentInputs(const KalvaneApp& App, const Command& Described, const Clock& Seen,
                              Entry& Kept) const;
-  // True, with the message's bytes, when the entry's message changed.
-  bool Refresh(const KalvaneApp& App, const Clock& Seen, Entry& Kept,
-               std::string* FlattenedPntr) const;
+  // True, with the message's bytes, when the message of the entry at
+  // Index changed.
+  bool Refresh(const KalvaneApp& App, const Clock& Seen, size_t Index,
+               std::string* FlattenedPntr);
   void KeepMessages(const std::vector<Remade>& Changes);
 
   // In the order of the map, so that a request needs no walk of it; taken
   // anew when the map's version moved (a Command added, removed or
-  // renamed).
+  // renamed). m_Plain[Index] holds the Plain fields of m_Entries[Index].
+  std::vector<Plain> m_Plain;
   std::vector<Entry> m_Entries;
   uint64 m_MapVersion = ~uint64(0);
   // At the last request: while it is the same, no change was announced,
