@@ -22,7 +22,7 @@
 #include "model/ArchiveBytesRebuild.h"
 #include "model/RebuildNotes.h"
 #include "util/IndexesOnThreads.h"
-#include "util/UninitialisedAllocator.h"
+#include "support/UninitialisedAllocator.h"
 
 namespace {
 
@@ -365,9 +365,8 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
 
   // 2. Registered; on the way each Command is made ready with the serials
   // and tokens that RegisterRebuilt gives it, and its family's handlers
-  // listed in their order, for the looper to take each Command before its
-  // Fields, as registering does.
-  FilledOnThreads<BHandler*> Handlers(Plan.Totals.HandlersBefore);
+  // put in their places in the looper, each Command before its Fields, as
+  // registering does.
   AppPntr->RegisterInOrder(Commands, [&](size_t Index) {
     if (Index + kFetchAhead < Places.size()) FetchAhead(Rebuilt[Places[Index + kFetchAhead].Archive]);
     const BulkPlace& Place = Places[Index];
@@ -382,10 +381,9 @@ void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
       Placed.Object->m_ChangeSerial = Changed && Placed.Object == Commands[Index]
                                           ? FirstSerial
                                           : Plus(FirstSerial, Placed.Place - Entry.Made);
-      Handlers[Place.HandlersBefore + Member] = Placed.Object;
       AppPntr->PlaceHandler(Placed.Object, Place.HandlersBefore + Member);
     }
-  }, Handlers);
+  }, Plan.Totals.HandlersBefore);
 
   // 3. The objects of other classes are dropped.
   for (uint32 Other : Plan.Others) Rebuilt[Other].Object.reset();

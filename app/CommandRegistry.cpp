@@ -276,10 +276,10 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
 }
 
 void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
-                                 const std::function<void(size_t)>& Prepare,
-                                 std::span<BHandler* const> Handlers) {
+                                 const std::function<void(size_t)>& Prepare, size_t Handlers) {
   // 1. Side by side, each thread puts a slice of the Commands in a map of
   // its own and works out the file names of those the index takes.
+  MakeRoomForHandlers(Handlers);
   const size_t Count = Commands.size();
   const unsigned Slices = ThreadsFor(Count, kCommandsPerSlice);
   std::vector<CommandMap> SliceMaps(Slices);
@@ -307,8 +307,7 @@ void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
 
   // 3. The file-name index is filled as Register fills it, Commands of one
   // file name in name order; for many, on a thread of its own, beside the
-  // rest of the load, which waits for it last. Meanwhile the looper takes
-  // the handlers.
+  // rest of the load, which waits for it last.
   FileNamesIndexed();
   size_t Indexed = 0;
   for (const auto& FileNames : SliceFileNames) Indexed += FileNames.size();
@@ -322,7 +321,6 @@ void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
     IndexFileNames();
   else
     m_FileNaming = WorkBeside(std::move(IndexFileNames));
-  AddPlacedHandlers(Handlers.data(), Handlers.size());
 }
 
 void KalvaneApp::FileNamesIndexed() const {

@@ -85,12 +85,11 @@ class KalvaneApp : public BApplication {
   // A load's lone Commands, in strictly ascending name order, into the
   // empty registry while the relations are deferred: what Register would
   // do for each, in bulk, on several threads. Each Command is first handed
-  // to Prepare, by its index, on the thread that registers it; then the
-  // looper takes the Handlers (which Prepare fills and places) in their
-  // order.
+  // to Prepare, by its index, on the thread that registers it, which puts
+  // its share of the Handlers that the looper makes room for in their
+  // places (BLooper::PlaceHandler).
   void RegisterInOrder(std::span<Command* const> Commands,
-                       const std::function<void(size_t)>& Prepare,
-                       std::span<BHandler* const> Handlers);
+                       const std::function<void(size_t)>& Prepare, size_t Handlers);
   void InternalRemoveCommand(Command* CommandPntr);
   void InternalRemoveCommandGuts(Command* CommandPntr);
   void DeleteAllCommands();

@@ -276,15 +276,17 @@ void BLooper::AddHandlers(BHandler* const* handlers, size_t count) {
   Unlock();
 }
 
-void BLooper::PlaceHandler(BHandler* handler, size_t place) {
-  handler->SetLooper(this);
-  handler->m_IndexInLooper = m_Handlers.size() + place;
+void BLooper::MakeRoomForHandlers(size_t count) {
+  Lock();
+  m_FirstPlace = m_Handlers.size();
+  m_Handlers.resize(m_FirstPlace + count);
+  Unlock();
 }
 
-void BLooper::AddPlacedHandlers(BHandler* const* handlers, size_t count) {
-  Lock();
-  m_Handlers.insert(m_Handlers.end(), handlers, handlers + count);
-  Unlock();
+void BLooper::PlaceHandler(BHandler* handler, size_t place) {
+  handler->SetLooper(this);
+  handler->m_IndexInLooper = m_FirstPlace + place;
+  m_Handlers[m_FirstPlace + place] = handler;
 }
 
 bool BLooper::RemoveHandler(BHandler* handler) {

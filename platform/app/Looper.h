@@ -11,6 +11,7 @@
 
 #include "app/Handler.h"
 #include "support/Locker.h"
+#include "support/UninitialisedAllocator.h"
 
 class BLooper : public BHandler {
  public:
@@ -41,12 +42,14 @@ class BLooper : public BHandler {
   // The same for many handlers at once, in their order, under one lock.
   void AddHandlers(BHandler* const* handlers, size_t count);
   // The same in two steps, for many handlers of no looper spread over
-  // memory: each is first placed, by whichever thread has it at hand, as
-  // the place-th of those the looper is to take; then the looper takes the
-  // list of them, in that order. No handler may be added or removed
-  // between the two.
+  // memory: the looper makes room for count of them at the end of its
+  // list, then each is put in its place there, as the place-th of them,
+  // by whichever thread has it at hand. The room is left unset until then,
+  // so that those threads fault its memory in, side by side. No handler
+  // may be added or removed, nor the looper run, until every place is
+  // filled.
+  void MakeRoomForHandlers(size_t count);
   void PlaceHandler(BHandler* handler, size_t place);
-  void AddPlacedHandlers(BHandler* const* handlers, size_t count);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
   BHandler* HandlerAt(int32 index) const;
@@ -96,7 +99,8 @@ class BLooper : public BHandler {
   virtual void Wake();
 
   mutable BLocker m_Lock;
-  std::vector<BHandler*> m_Handlers;
+  std::vector<BHandler*, UninitialisedAllocator<BHandler*>> m_Handlers;
+  size_t m_FirstPlace = 0;  // of the room MakeRoomForHandlers made last
   std::mutex m_QueueMutex;
   std::deque<QueuedMessage> m_Queue;
   BMessage* m_CurrentMessage = nullptr;
