@@ -40,7 +40,7 @@ holds() { if [ "$(awk "BEGIN { print ($1) ? 1 : 0 }")" = 1 ]; then echo holds; e
 
 # --- in-process figures ---------------------------------------------------------
 
-for program in message round_trip poll settings status; do
+for program in message round_trip poll settings status registry; do
   say "bench: $program ..."
   "$BIN/bench_$program" --benchmark_repetitions="$REPETITIONS" \
     --benchmark_report_aggregates_only=true >"$LOGS/$program.log" 2>&1
