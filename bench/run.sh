@@ -40,12 +40,17 @@ holds() { if [ "$(awk "BEGIN { print ($1) ? 1 : 0 }")" = 1 ]; then echo holds; e
 
 # --- in-process figures ---------------------------------------------------------
 
-for program in message round_trip poll settings status registry; do
-  say "bench: $program ..."
-  "$BIN/bench_$program" --benchmark_repetitions="$REPETITIONS" \
-    --benchmark_report_aggregates_only=true >"$LOGS/$program.log" 2>&1
-  grep '^FIGURE' "$LOGS/$program.log" >>"$FIGURES"
-  grep -q '^FIGURE' "$LOGS/$program.log" || missing "bench_$program" "did not finish (see $LOGS/$program.log)"
+# One Google Benchmark program, its figures added to the table.
+run_program() {
+  say "bench: $1 ..."
+  "$BIN/bench_$1" --benchmark_repetitions="$REPETITIONS" \
+    --benchmark_report_aggregates_only=true >"$LOGS/$1.log" 2>&1
+  grep '^FIGURE' "$LOGS/$1.log" >>"$FIGURES"
+  grep -q '^FIGURE' "$LOGS/$1.log" || missing "bench_$1" "did not finish (see $LOGS/$1.log)"
+}
+
+for program in message round_trip poll settings status; do
+  run_program "$program"
 done
 
 say "bench: 50 concurrent clients ..."
@@ -246,6 +251,11 @@ if [ -x "$BIN/kalvane-web" ] && [ -x "$BIN/bench-make-library" ]; then
   grep '^FIGURE' "$LOGS/web.log" >>"$FIGURES" 2>/dev/null
   grep -q '^FIGURE' "$LOGS/web.log" 2>/dev/null || missing "kalvane-web" "did not finish (see $LOGS/web.log)"
 fi
+
+# The registry at 100,000 Commands through the real loop comes last, so
+# that the memory of its two large libraries, which the system is still
+# giving back for a while after it ends, falls on no other figure.
+run_program registry
 
 # --- the table -------------------------------------------------------------------
 
