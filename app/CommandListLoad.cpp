@@ -405,6 +405,8 @@ RebuiltCommandList::RebuiltCommandList() = default;
 
 RebuiltCommandList::~RebuiltCommandList() { FreeOnThreads(&m_Archives); }
 
+void RebuiltCommandList::FreeHere() { std::vector<RebuiltArchive>().swap(m_Archives); }
+
 bool RebuiltCommandList::Rebuild(const std::vector<std::string_view>& Archives) {
   m_Archives.resize(Archives.size());
   return RebuildTaking(ThreadsFor(Archives.size(), kArchivesPerThread), nullptr,

@@ -42,6 +42,10 @@ class RebuiltCommandList {
   // Registers what was rebuilt. The relations are left to the
   // RecalculateAncestry that must follow.
   void Register(KalvaneApp* AppPntr);
+  // Frees what is left of the rebuild on the calling thread alone, as a
+  // thread beside the loop does after a large load, leaving the other
+  // processors to the loop; the destructor frees it on several.
+  void FreeHere();
 
  private:
   // Takes the archive at an index; false when there is none.

@@ -188,7 +188,10 @@ status_t LoadSettingsFile(KalvaneApp* AppPntr, const std::string& Path, bool Jus
   AppPntr->LoadModels(&Settings, JustModels);
   if (!JustModels && Content.MappingSize >= kLargeSettingsFile) {
     std::shared_ptr<SettingsContent> Leftover(std::move(ContentPntr));
-    AppPntr->DisposeAfterTheLoad([Leftover]() mutable { Leftover.reset(); });
+    AppPntr->DisposeAfterTheLoad([Leftover]() mutable {
+      Leftover->Commands.FreeHere();
+      Leftover.reset();
+    });
   }
   return B_OK;
 }
