@@ -219,9 +219,8 @@ void RegisterRebuilt(KalvaneApp* AppPntr, Command* HeadPntr, RebuiltArchive* Ent
 // By Command, in order: what a one-by-one load gives it. Before objects
 // were rebuilt from the archives ahead of it, StateChangesBefore Commands
 // ahead of it changed state, and its family's handlers come after
-// HandlersBefore others.
-// Left unset when made (BulkPlace{} is all zero), for the array of them
-// that PlanBulk fills on threads.
+// HandlersBefore others. Left unset when made (BulkPlace{} is all zero),
+// for the array of them that PlanBulk fills on threads.
 struct BulkPlace {
   uint32 Archive;
   uint32 Before;
@@ -249,7 +248,6 @@ struct BulkPlan {
 // wait for each line in turn.
 struct StretchTotals {
   bool InBulk = true;
-  bool AnyStateChanges = false;
   uint32 Commands = 0;
   BulkPlace Adds{};
 };
@@ -269,16 +267,17 @@ StretchTotals CheckAndCount(const std::vector<RebuiltArchive>& Rebuilt, size_t F
     Stretch.Commands++;
     Stretch.Adds.HandlersBefore += uint32(Entry.Family.size());
     Stretch.Adds.StateChangesBefore += Entry.StateChanges;
-    Stretch.AnyStateChanges = Stretch.AnyStateChanges || Entry.StateChanges;
     if (Entry.Order != RebuiltArchive::NameOrder::kUnchecked) continue;
     // The Command before it, past the entries of other classes.
     for (size_t Earlier = Index; Earlier-- > 0;) {
       if (const Command* EarlierPntr = Rebuilt[Earlier].Head) {
-        if (!Less(EarlierPntr->Name(), Entry.Head->Name())) Stretch.InBulk = false;
+        if (!Less(EarlierPntr->Name(), Entry.Head->Name())) {
+          Stretch.InBulk = false;
+          return Stretch;
+        }
         break;
       }
     }
-    if (!Stretch.InBulk) return Stretch;
   }
   return Stretch;
 }
@@ -320,13 +319,11 @@ bool PlanBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt,
   // 2. Where each stretch starts.
   std::vector<BulkPlace> Starts(Stretches);
   std::vector<size_t> FirstCommands(Stretches);
-  bool AnyStateChanges = false;
   size_t Commands = 0;
   BulkPlace Next{};
   for (unsigned Stretch = 0; Stretch < Stretches; Stretch++) {
     const StretchTotals& Stretched = Totals[Stretch];
     if (!Stretched.InBulk) return false;
-    AnyStateChanges = AnyStateChanges || Stretched.AnyStateChanges;
     Starts[Stretch] = Next;
     FirstCommands[Stretch] = Commands;
     Commands += Stretched.Commands;
@@ -334,7 +331,7 @@ bool PlanBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt,
     Next.StateChangesBefore += Stretched.Adds.StateChangesBefore;
     Next.HandlersBefore += Stretched.Adds.HandlersBefore;
   }
-  if (!AnyStateChanges) return false;
+  if (Next.StateChangesBefore == 0) return false;
   Next.Archive = uint32(Rebuilt.size());
   PlanPntr->Totals = Next;
 
