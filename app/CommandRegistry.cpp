@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,6 +73,8 @@ constexpr size_t kCommandsPerFindingThread = 10000;
 // Fewer Commands than this a thread are registered in bulk by the loop
 // thread alone.
 constexpr size_t kCommandsPerSlice = 5000;
+// A registering thread's share is cut into this many slices.
+constexpr size_t kSlicesPerRegisteringThread = 4;
 // Fewer Commands than this a thread are listed by the loop thread alone.
 constexpr size_t kCommandsPerListingThread = 10000;
 // How many Commands ahead of a walk their memory is asked for.
@@ -277,14 +280,17 @@ Command* KalvaneApp::Register(Command* CommandPntr) {
 
 void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
                                  const std::function<void(size_t)>& Prepare, size_t Handlers) {
-  // 1. Side by side, each thread puts a slice of the Commands in a map of
-  // its own and works out the file names of those the index takes.
+  // 1. Side by side, each thread puts slices of the Commands in maps of
+  // their own and works out the file names of those the index takes. A
+  // thread takes the next slice as it is done with one, so that one held
+  // up does not hold up the rest.
   MakeRoomForHandlers(Handlers);
   const size_t Count = Commands.size();
-  const unsigned Slices = ThreadsFor(Count, kCommandsPerSlice);
+  const unsigned Threads = ThreadsFor(Count, kCommandsPerSlice);
+  const size_t Slices = Threads == 1 ? 1 : Threads * kSlicesPerRegisteringThread;
   std::vector<CommandMap> SliceMaps(Slices);
   std::vector<std::vector<std::pair<std::string, Command*>>> SliceFileNames(Slices);
-  auto BuildSlice = [&](unsigned Slice) {
+  auto BuildSlice = [&](size_t Slice) {
     for (size_t Index = Count * Slice / Slices; Index < Count * (Slice + 1) / Slices; Index++) {
       Command* CommandPntr = Commands[Index];
       Prepare(Index);
@@ -293,7 +299,10 @@ void KalvaneApp::RegisterInOrder(std::span<Command* const> Commands,
         SliceFileNames[Slice].emplace_back(SanitisedCommandName(CommandPntr->Name()), CommandPntr);
     }
   };
-  ForEachSliceOnThreads(Slices, BuildSlice);
+  std::atomic<size_t> NextSlice{0};
+  ForEachSliceOnThreads(Threads, [&](unsigned) {
+    for (size_t Slice = NextSlice++; Slice < Slices; Slice = NextSlice++) BuildSlice(Slice);
+  });
 
   // 2. The slices follow each other in name order, so each joins the
   // registry at its end without a comparison of names.
