@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/HugePagesAllocator.h"
 #include "support/SupportDefs.h"
 
 class KalvaneApp;
 struct ItemsAsFound;
 struct RebuiltArchive;
+// One entry for each archive, in their order, filled as they are rebuilt.
+using RebuiltArchives = std::vector<RebuiltArchive, HugePagesAllocator<RebuiltArchive>>;
 
 // Whether every archive reads as it does inside the whole message.
 bool ArchivesReadable(const std::vector<std::string_view>& Archives);
@@ -53,7 +56,7 @@ class RebuiltCommandList {
   bool RebuildTaking(unsigned Threads, const std::function<void()>& Find,
                      const TakeFunction& Take);
 
-  std::vector<RebuiltArchive> m_Archives;
+  RebuiltArchives m_Archives;
   uint32 m_Total = 0;  // objects made, each with a serial and a token
   int32 m_FirstToken = INT32_MAX;
 };
