@@ -242,6 +242,7 @@ void KalvaneApp::InternalRemoveCommandGuts(Command* CommandPntr) {
 
 void KalvaneApp::DeleteAllCommands() {
   FileNamesIndexed();
+  TriggersIndexed();
   // Links go first, so that no Command deletes its subsidiary children,
   // which are registry entries of their own.
   for (auto& [Name, CommandPntr] : m_CommandMap) {
@@ -336,6 +337,10 @@ void KalvaneApp::FileNamesIndexed() const {
   m_FileNaming.Wait();
 }
 
+void KalvaneApp::TriggersIndexed() const {
+  m_TriggerIndexing.Wait();
+}
+
 void KalvaneApp::DeferRelations() {
   m_RelationsDeferred = true;
 }
@@ -370,6 +375,7 @@ void KalvaneApp::Unregister(CommandMap::iterator Entry, bool DetachChildren) {
 
 void KalvaneApp::IndexTrigger(Command* CommandPntr) {
   if (!IsIndexedByTrigger(*CommandPntr)) return;
+  TriggersIndexed();
   CommandPntr->m_TriggerIndexKey = CommandPntr->m_Trigger;
   // In a library in name order, the Commands that name another mostly
   // follow the one they name.
@@ -379,6 +385,7 @@ void KalvaneApp::IndexTrigger(Command* CommandPntr) {
 
 void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
   if (CommandPntr->m_TriggerIndexKey.empty()) return;
+  TriggersIndexed();
   auto [First, Last] = m_CommandsByTrigger.equal_range(CommandPntr->m_TriggerIndexKey);
   for (auto Iter = First; Iter != Last; ++Iter)
     if (Iter->second == CommandPntr) {
@@ -389,6 +396,7 @@ void KalvaneApp::UnindexTrigger(Command* CommandPntr) {
 }
 
 void KalvaneApp::RecalculateAncestry() {
+  TriggersIndexed();
   m_CommandsByTrigger.clear();
   m_AncestryChangedNames.clear();
   m_RelationsDeferred = false;
@@ -428,11 +436,13 @@ void KalvaneApp::RecalculateAncestry() {
   };
 
   // 2. The Trigger index, the cron queue and the links to the parents are
-  // apart from each other, so in a large registry each is made by a thread
-  // of its own, each in name order as the Commands were registered. The
-  // index reads only the keys taken above, the queue only the pointers.
-  auto IndexTriggers = [&] {
-    const std::vector<Command*> Indexed = OfKind(kIndexed);
+  // apart from each other, so in a large registry the index and the queue
+  // are made side by side on kept threads, each in name order as the
+  // Commands were registered, while the links are made here and the load
+  // goes on; whatever uses either waits for them first (TriggersIndexed).
+  // The index reads only the keys taken above, the queue only the
+  // pointers, and whatever changes a key or a queued Command waits.
+  auto IndexTriggers = [this, Indexed = OfKind(kIndexed)] {
     for (size_t At = 0; At < Indexed.size(); At++) {
       if (At + kFetchAhead < Indexed.size())
         __builtin_prefetch(&Indexed[At + kFetchAhead]->m_TriggerIndexKey);
@@ -440,7 +450,16 @@ void KalvaneApp::RecalculateAncestry() {
                                        Indexed[At]);
     }
   };
-  auto QueueCrons = [&] { QueueAllCronDue(OfKind(kCron)); };
+  auto QueueCrons = [this, Crons = OfKind(kCron)]() mutable { QueueAllCronDue(std::move(Crons)); };
+  if (Commands.size() < kCommandsPerFindingThread) {
+    IndexTriggers();
+    QueueCrons();
+  } else {
+    m_TriggerIndexing = WorkBeside([IndexTriggers = std::move(IndexTriggers),
+                                    QueueCrons = std::move(QueueCrons)]() mutable {
+      ForEachSliceOnThreads(2, [&](unsigned Slice) { Slice == 0 ? IndexTriggers() : QueueCrons(); });
+    });
+  }
   auto LinkParents = [&] {
     std::vector<size_t> Linked;
     for (size_t Index = 0; Index < Commands.size(); Index++)
@@ -455,20 +474,12 @@ void KalvaneApp::RecalculateAncestry() {
   };
 
   // 3. The subsidiaries' ancestors follow from the links alone, so they
-  // are found while the index and the queue are still being made; deleting
-  // an orphan needs both whole.
+  // are found while the index and the queue may still be being made;
+  // deleting an orphan needs both whole.
   const std::vector<Command*> Subsidiaries = OfKind(kSubsidiary);
-  bool AllHaveAncestors = true;
-  const unsigned Threads = Commands.size() < kCommandsPerFindingThread ? 1 : 3;
-  ForEachSliceOnThreads(Threads, [&](unsigned Slice) {
-    if (Slice == 0) {
-      LinkParents();
-      AllHaveAncestors = UpdateAncestorsUpToAnOrphan(Subsidiaries);
-    }
-    if (Slice == 1 || Threads == 1) IndexTriggers();
-    if (Slice == 2 || Threads == 1) QueueCrons();
-  });
-  if (!AllHaveAncestors) {
+  LinkParents();
+  if (!UpdateAncestorsUpToAnOrphan(Subsidiaries)) {
+    TriggersIndexed();
     // The passes by name take over from the start, updating those ahead of
     // the orphan once more, which changes nothing.
     std::set<std::string, LessThanCharStringStruct> Names;
@@ -516,6 +527,7 @@ void KalvaneApp::UpdateAncestry(Command* CommandPntr) {
   // The Commands whose parent may have changed: those registered under a
   // changed name, and those whose Trigger names one.
   std::vector<Command*> Relink;
+  TriggersIndexed();
   for (const std::string& Name : Names) {
     if (Command* Holder = InternalFindCommand(Name.c_str())) Relink.push_back(Holder);
     auto [First, Last] = m_CommandsByTrigger.equal_range(Name);

@@ -96,6 +96,9 @@ class KalvaneApp : public BApplication {
   // Waits until the file-name index that a bulk registration fills is
   // whole.
   void FileNamesIndexed() const;
+  // Waits until the Trigger index and the cron queue that the relations of
+  // a large registry make beside are whole.
+  void TriggersIndexed() const;
   // A fresh application serial; SettingsAffected also marks a save.
   void ChangeHappened(bool SettingsAffected);
   // Recomputes every parent, child and ancestor link from the Triggers.
@@ -356,6 +359,10 @@ class KalvaneApp : public BApplication {
   // A bulk registration fills the index on a kept thread while the load
   // goes on; whatever uses the index waits for it first (FileNamesIndexed).
   mutable WorkBeside m_FileNaming;
+  // The relations of a large registry fill the Trigger index and the cron
+  // queue on kept threads while the load goes on; whatever uses either
+  // waits for them first (TriggersIndexed).
+  mutable WorkBeside m_TriggerIndexing;
   // Names that were added to or removed from the registry since the last
   // recomputation of the relations; the Commands registered under them, or
   // whose Trigger names them, are the ones whose links may have changed.

@@ -53,6 +53,7 @@ void KalvaneApp::WantsPoll(Command* CommandPntr) {
 }
 
 void KalvaneApp::QueueCron(Command* CommandPntr, time_t DueAt) {
+  TriggersIndexed();
   if (CommandPntr->m_TriggerType == TRG_CRON) {
     auto Entry = m_CronDueAt.find(CommandPntr);
     if (Entry != m_CronDueAt.end() && Entry->second == DueAt) return;  // queued so already
@@ -83,6 +84,7 @@ void KalvaneApp::QueueAllCronDue(std::vector<Command*> CronCommands) {
 }
 
 void KalvaneApp::UnqueueCron(Command* CommandPntr) {
+  TriggersIndexed();
   auto Entry = m_CronDueAt.find(CommandPntr);
   if (Entry == m_CronDueAt.end()) return;
   m_CronQueue.erase({Entry->second, CommandPntr});
@@ -115,6 +117,7 @@ IDLE_PATH void KalvaneApp::GatherPolls(const tm& LocalTime, bigtime_t SystemTime
   }
   // Whether a cron Trigger matches depends on the local minute only.
   if (!m_HavePulsed || !SameLocalMinute(LocalTime, m_LastPulseTime)) {
+    TriggersIndexed();
     time_t Now = InstantOf(LocalTime);
     if (CronClockMoved(LocalTime, Now, SystemTime)) {
       m_CronQueue.clear();
