@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +71,9 @@ bool MaySharePaths(const char* Name) {
 // Fewer Commands than this a thread have their links recomputed by the
 // loop thread alone.
 constexpr size_t kCommandsPerFindingThread = 10000;
+// Fewer links or subsidiaries than this a thread are made by the loop
+// thread alone.
+constexpr size_t kLinksPerThread = 2000;
 // Fewer Commands than this a thread are registered in bulk by the loop
 // thread alone.
 constexpr size_t kCommandsPerSlice = 5000;
@@ -460,17 +464,21 @@ void KalvaneApp::RecalculateAncestry() {
       ForEachSliceOnThreads(2, [&](unsigned Slice) { Slice == 0 ? IndexTriggers() : QueueCrons(); });
     });
   }
+  // Side by side, each parent's children listed by one thread, in the
+  // order of the registry, each thread taking the parents its slice holds.
   auto LinkParents = [&] {
     std::vector<size_t> Linked;
     for (size_t Index = 0; Index < Commands.size(); Index++)
       if (Parents[Index] != nullptr) Linked.push_back(Index);
-    for (size_t At = 0; At < Linked.size(); At++) {
-      if (At + kFetchAhead < Linked.size()) {
-        __builtin_prefetch(Commands[Linked[At + kFetchAhead]], 1);
-        __builtin_prefetch(Parents[Linked[At + kFetchAhead]], 1);
-      }
-      Commands[Linked[At]]->AncestryUpdateParent(Parents[Linked[At]]);
-    }
+    const unsigned Slices = ThreadsFor(Linked.size(), kLinksPerThread);
+    auto SliceOf = [&](const Command* ParentPntr) {  // spread whatever the addresses' steps
+      return unsigned((reinterpret_cast<uintptr_t>(ParentPntr) * 0x9E3779B97F4A7C15ull) >> 40) %
+             Slices;
+    };
+    ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+      for (size_t Index : Linked)
+        if (SliceOf(Parents[Index]) == Slice) Commands[Index]->AncestryUpdateParent(Parents[Index]);
+    });
   };
 
   // 3. The subsidiaries' ancestors follow from the links alone, so they
@@ -492,6 +500,26 @@ void KalvaneApp::RecalculateAncestry() {
 
 bool KalvaneApp::UpdateAncestorsUpToAnOrphan(const std::vector<Command*>& Subsidiaries) {
   const int MaximumDepth = static_cast<int>(m_CommandMap.size());
+  // 1. Side by side, each subsidiary's ancestor, found by reading the links
+  // alone. When every one has an ancestor that is not also its child, each
+  // takes its own, which changes no link, so the order does not matter.
+  std::vector<Command*> Ancestors(Subsidiaries.size());
+  std::atomic<bool> EachPlain{true};
+  const unsigned Threads = ThreadsFor(Subsidiaries.size(), kLinksPerThread);
+  ForEachIndexOnThreads(Subsidiaries.size(), Threads, [&](size_t Index) {
+    Ancestors[Index] = Subsidiaries[Index]->NonSubsidiaryAncestor(MaximumDepth);
+    if (Ancestors[Index] == nullptr || Subsidiaries[Index]->HasChild(Ancestors[Index]))
+      EachPlain = false;
+  });
+  if (EachPlain) {
+    ForEachIndexOnThreads(Subsidiaries.size(), Threads, [&](size_t Index) {
+      Subsidiaries[Index]->m_CommandAncestor = Ancestors[Index];
+    });
+    return true;
+  }
+
+  // 2. Else one by one in name order, as each cut link and each orphan
+  // changes what those after it find.
   for (Command* CommandPntr : Subsidiaries) {
     if (CommandPntr->NonSubsidiaryAncestor(MaximumDepth) == nullptr) return false;
     CommandPntr->AncestryUpdateAncestry(MaximumDepth);

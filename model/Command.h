@@ -107,6 +107,8 @@ class Command : public BaseChangeScriptable {
   // The first Command up the parent links that is not a subsidiary,
   // within MaximumDepth steps; null when there is none.
   Command* NonSubsidiaryAncestor(int MaximumDepth) const;
+  // Whether the Command is among this one's children.
+  bool HasChild(const Command* ChildPntr) const;
   bool AncestryUpdateAncestry(int MaximumDepth);
   void InternalAddChildren(const char* AncestorName, int Depth);
   void InternalRemoveChildren();

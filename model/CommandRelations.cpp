@@ -40,12 +40,16 @@ Command* Command::NonSubsidiaryAncestor(int MaximumDepth) const {
   return nullptr;
 }
 
+bool Command::HasChild(const Command* ChildPntr) const {
+  return std::find(m_CommandChildren.begin(), m_CommandChildren.end(), ChildPntr) !=
+         m_CommandChildren.end();
+}
+
 bool Command::AncestryUpdateAncestry(int MaximumDepth) {
   Command* AncestorPntr = NonSubsidiaryAncestor(MaximumDepth);
   if (AncestorPntr != nullptr) {
     m_CommandAncestor = AncestorPntr;
-    auto ChildIter = std::find(m_CommandChildren.begin(), m_CommandChildren.end(), AncestorPntr);
-    if (ChildIter != m_CommandChildren.end()) {
+    if (HasChild(AncestorPntr)) {
       // A subsidiary that is also its ancestor's parent: the ancestor's
       // Trigger goes, so the family is a tree again.
       char Text[1024];
@@ -55,7 +59,7 @@ bool Command::AncestryUpdateAncestry(int MaximumDepth) {
                "non-subsidiary cicularity is fine",
                Name(), AncestorPntr->Name());
       DisplayErrorMessage(Text, B_BAD_INDEX, "AncestryUpdateAncestry");
-      m_CommandChildren.erase(ChildIter);
+      std::erase(m_CommandChildren, AncestorPntr);
       AncestorPntr->m_CommandParent = nullptr;
       AncestorPntr->m_Trigger.clear();
       AncestorPntr->m_TriggerType = TRG_MANUAL;
