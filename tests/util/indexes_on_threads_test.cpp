@@ -84,6 +84,8 @@ TEST(IndexesOnThreads, KeptThreadsAllocateInMemoryAdvisedForHugePages) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator has no arenas";
 #endif
+  if (access("/sys/kernel/mm/transparent_hugepage", F_OK) != 0)
+    GTEST_SKIP() << "this system has no huge pages for anonymous memory";
   // What a kept thread allocates lies in its arena, advised; its stack,
   // and what the calling thread allocates in the main arena, do not.
   constexpr unsigned kSlices = 4;
