@@ -5,6 +5,7 @@
 // that a load on the machine that rises or falls through the run weighs on
 // both alike; the figure is the ratio of their median rates, the spread the
 // lowest and highest window of each.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace {
 constexpr int kClients = 50;
 // Windows of each server; many short ones give a steadier median than a
 // few long ones on a machine shared with other work.
-constexpr int kWindows = 25;
+constexpr int kWindows = 40;
 constexpr double kWindowSeconds = 0.3;
 
 // Requests per second that kClients threads get from the server at Path
@@ -85,8 +86,18 @@ int main() {
   g_LockStdFilesPntr = new BLocker("Std-In-Out-Err Changed Lock");
   KalvaneApp App;
   g_App = &App;
+  // Both servers' threads run on the processor the program started on
+  // (they inherit the mask it has while they are made), so that neither
+  // gains or loses by where the scheduler happened to put it for the whole
+  // run; the clients may run anywhere.
+  cpu_set_t Everywhere, Here;
+  sched_getaffinity(0, sizeof Everywhere, &Everywhere);
+  CPU_ZERO(&Here);
+  CPU_SET(sched_getcpu(), &Here);
+  sched_setaffinity(0, sizeof Here, &Here);
   std::thread Loop([&App] { App.Run(); });
   PollEchoServer Echo(Home.Root() + "/echo");
+  sched_setaffinity(0, sizeof Everywhere, &Everywhere);
 
   std::vector<double> AppRates, EchoRates;
   bool Failed = false;
