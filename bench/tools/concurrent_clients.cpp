@@ -1,8 +1,11 @@
 // 50 clients at once, each in a thread of its own doing get Serial round
 // trips back to back: the requests per second the real loop serves against
 // a one-thread poll() echo of the same frames to the same clients. The two
-// take turns, a window each, and the figure is the ratio of their median
-// rates; the spread is the lowest and highest window of each.
+// take turns in short windows, in the order echo, loop, loop, echo, ..., so
+// that a load on the machine that rises or falls through the run weighs on
+// both alike; the figure is the ratio of their median rates, the spread the
+// lowest and highest window of each.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,27 +26,34 @@
 namespace {
 
 constexpr int kClients = 50;
-constexpr int kWindows = 5;
-constexpr double kWindowSeconds = 1.0;
+// Windows of each server; many short ones give a steadier median than a
+// few long ones on a machine shared with other work.
+constexpr int kWindows = 40;
+constexpr double kWindowSeconds = 0.3;
 
 // Requests per second that kClients threads get from the server at Path
-// in one window, or a negative number when a round trip fails.
+// in one window, or a negative number when a round trip fails. Each client
+// is connected, and has had its first answer, before the window opens, so
+// that only round trips are timed, not the server's taking of new clients.
 double Rate(const std::string& Path) {
   BMessage Request(B_GET_PROPERTY);
   Request.AddSpecifier("Serial");
   std::vector<int> Fds;
   for (int Client = 0; Client < kClients; Client++) Fds.push_back(ConnectUnixSocket(Path));
   std::atomic<long> Done{0};
+  std::atomic<int> Warm{0};
   std::atomic<bool> Failed{false}, Go{false};
   double End = 0;
   std::vector<std::thread> Threads;
   for (int Fd : Fds)
     Threads.emplace_back([&, Fd] {
+      BMessage Reply;
+      if (Fd < 0 || RoundTrip(Fd, Request, &Reply) != B_OK) Failed = true;
+      Warm++;
       while (!Go) std::this_thread::yield();
       long Mine = 0;
-      while (Now() < End) {
-        BMessage Reply;
-        if (Fd < 0 || RoundTrip(Fd, Request, &Reply) != B_OK) {
+      while (!Failed && Now() < End) {
+        if (RoundTrip(Fd, Request, &Reply) != B_OK) {
           Failed = true;
           break;
         }
@@ -51,6 +61,7 @@ double Rate(const std::string& Path) {
       }
       Done += Mine;
     });
+  while (Warm < kClients) std::this_thread::yield();
   double Start = Now();
   End = Start + kWindowSeconds;
   Go = true;
@@ -75,14 +86,28 @@ int main() {
   g_LockStdFilesPntr = new BLocker("Std-In-Out-Err Changed Lock");
   KalvaneApp App;
   g_App = &App;
+  // Both servers' threads run on the processor the program started on
+  // (they inherit the mask it has while they are made), so that neither
+  // gains or loses by where the scheduler happened to put it for the whole
+  // run; the clients may run anywhere.
+  cpu_set_t Everywhere, Here;
+  sched_getaffinity(0, sizeof Everywhere, &Everywhere);
+  CPU_ZERO(&Here);
+  CPU_SET(sched_getcpu(), &Here);
+  sched_setaffinity(0, sizeof Here, &Here);
   std::thread Loop([&App] { App.Run(); });
   PollEchoServer Echo(Home.Root() + "/echo");
+  sched_setaffinity(0, sizeof Everywhere, &Everywhere);
 
   std::vector<double> AppRates, EchoRates;
   bool Failed = false;
   for (int Window = 0; Window < kWindows && !Failed; Window++) {
-    EchoRates.push_back(Rate(Echo.Path()));
-    AppRates.push_back(Rate(App.SocketPath()));
+    bool EchoFirst = Window % 2 == 0;
+    double First = Rate(EchoFirst ? Echo.Path() : App.SocketPath());
+    double Second = Rate(EchoFirst ? App.SocketPath() : Echo.Path());
+    EchoRates.push_back(EchoFirst ? First : Second);
+    AppRates.push_back(EchoFirst ? Second : First);
+    std::fprintf(stderr, "window %d: echo %.0f loop %.0f\n", Window, EchoRates.back(), AppRates.back());
     Failed = EchoRates.back() < 0 || AppRates.back() < 0;
   }
 

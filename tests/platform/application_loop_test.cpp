@@ -143,6 +143,31 @@ TEST_F(ApplicationLoop, QuitRequestEndsTheLoopWithAReply) {
   EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); }));
 }
 
+// A quit request ends the round it is dispatched in: a request queued
+// behind it in the same round is not served, and its sender hears
+// B_NO_REPLY.
+TEST_F(ApplicationLoop, RequestBehindAQuitInTheSameRoundGetsNoReply) {
+  RunningApp running;
+  TestApp& app = running.App();
+  // With the looper locked, the loop takes a message and then waits, so
+  // that the next two are dispatched in one round.
+  app.Lock();
+  app.PostMessage(B_ABOUT_REQUESTED);
+  EXPECT_TRUE(WaitUntil([&] { return app.WaitingInQueue() == 0; }));
+  app.PostMessage(B_QUIT_REQUESTED);
+  BMessage reply;
+  std::thread sender([&] {
+    BMessage greeting(B_GET_PROPERTY);
+    greeting.AddSpecifier("Greeting");
+    BMessenger(&app).SendMessage(&greeting, &reply, B_INFINITE_TIMEOUT, 2000000);
+  });
+  EXPECT_TRUE(WaitUntil([&] { return app.WaitingInQueue() == 2; }));
+  app.Unlock();
+  sender.join();
+  EXPECT_EQ(reply.what, B_NO_REPLY);
+  EXPECT_TRUE(WaitUntil([&] { return running.LoopEnded(); }));
+}
+
 TEST_F(ApplicationLoop, SignalsBecomeQuitRequests) {
   struct Case {
     int signal;

@@ -133,6 +133,32 @@ TEST_F(TransportSocket, LargeAndSmallExchangesInTurnKeepTheirBytes) {
   close(fd);
 }
 
+// Each request of a connection arrives with its own what, fields and
+// specifiers, and nothing of the one before it.
+TEST_F(TransportSocket, EachRequestArrivesAsItWasSent) {
+  int fd = Connect(Path());
+  ASSERT_GE(fd, 0);
+  BMessage set(B_SET_PROPERTY);
+  set.AddSpecifier("Greeting");
+  set.AddString("data", "hi");
+  set.AddInt32("extra", 7);
+  SendMessage(fd, set);
+  EXPECT_EQ(Receive(fd).what, B_REPLY);
+  for (int round = 0; round < 2; ++round) {
+    BMessage echo(B_EXECUTE_PROPERTY);
+    echo.AddSpecifier("Echo");
+    if (round == 1) echo.AddString("data", "again");
+    SendMessage(fd, echo);
+    BMessage echoed;
+    ASSERT_EQ(Receive(fd).FindMessage("result", &echoed), B_OK);
+    EXPECT_EQ(echoed.what, B_EXECUTE_PROPERTY);
+    EXPECT_EQ(echoed.CountNames(B_ANY_TYPE), round == 0 ? 1 : 2);
+    EXPECT_EQ(echoed.GetInt32("extra", -1), -1);
+    EXPECT_STREQ(echoed.GetString("data", "(none)"), round == 0 ? "(none)" : "again");
+  }
+  close(fd);
+}
+
 TEST_F(TransportSocket, BadFramesAreAnsweredAndClosed) {
   struct Case {
     const char* label;
@@ -166,6 +192,27 @@ TEST_F(TransportSocket, UnansweredRequestGetsNoReply) {
   SendMessage(fd, silent);
   EXPECT_EQ(Receive(fd).what, B_NO_REPLY);
   close(fd);
+}
+
+// A kept request that is let go unanswered (here: another takes its place)
+// tells its client so, and the connection goes on serving that client.
+TEST_F(TransportSocket, KeptRequestLetGoUnansweredGetsNoReply) {
+  int first = Connect(Path()), second = Connect(Path());
+  BMessage stash(B_EXECUTE_PROPERTY), release(B_EXECUTE_PROPERTY);
+  stash.AddSpecifier("Stash");
+  release.AddSpecifier("Release");
+  SendMessage(first, stash);
+  SendMessage(second, GetGreeting());
+  Receive(second);  // the first request is kept by now
+  SendMessage(second, stash);
+  EXPECT_EQ(Receive(first).what, B_NO_REPLY);
+  SendMessage(first, GetGreeting());
+  EXPECT_STREQ(Receive(first).GetString("result"), "hello");
+  SendMessage(first, release);
+  EXPECT_TRUE(Receive(first).GetBool("result", false));
+  EXPECT_STREQ(Receive(second).GetString("result"), "released");
+  close(first);
+  close(second);
 }
 
 TEST_F(TransportSocket, HalfClosedClientStillGetsItsReply) {

@@ -51,6 +51,12 @@ class TestApp : public BApplication {
                              const char* property) override;
   status_t GetSupportedSuites(BMessage* data) override;
 
+  // How many messages wait in the queue, from any thread.
+  size_t WaitingInQueue() {
+    std::lock_guard<std::mutex> guard(m_QueueMutex);
+    return m_Queue.size();
+  }
+
   // What the loop did, read by the tests from other threads.
   std::atomic<int32> m_ReadyToRunCalls{0};
   std::atomic<int32> m_Pulses{0};
