@@ -162,8 +162,8 @@ void FetchAhead(const RebuiltArchive& Entry) {
 // Frees what the rebuild left on several threads: each block of notes
 // was made by one thread, in its own arena, and the loop thread alone
 // would take each arena's lock in turn for every one of them.
-void FreeOnThreads(RebuiltArchives* RebuiltPntr) {
-  RebuiltArchives& Rebuilt = *RebuiltPntr;
+void FreeOnThreads(std::vector<RebuiltArchive>* RebuiltPntr) {
+  std::vector<RebuiltArchive>& Rebuilt = *RebuiltPntr;
   ForEachIndexOnThreads(Rebuilt.size(), ThreadsFor(Rebuilt.size(), kArchivesPerThread),
                         [&](size_t Index) { Rebuilt[Index] = RebuiltArchive(); });
 }
@@ -252,7 +252,7 @@ struct StretchTotals {
   BulkPlace Adds{};
 };
 
-StretchTotals CheckAndCount(const RebuiltArchives& Rebuilt, size_t First,
+StretchTotals CheckAndCount(const std::vector<RebuiltArchive>& Rebuilt, size_t First,
                             size_t End) {
   const LessThanCharStringStruct Less;
   StretchTotals Stretch;
@@ -283,7 +283,7 @@ StretchTotals CheckAndCount(const RebuiltArchives& Rebuilt, size_t First,
 }
 
 // The places of a stretch's Commands, from the place of its first entry.
-void PlaceStretch(const RebuiltArchives& Rebuilt, size_t First, size_t End,
+void PlaceStretch(const std::vector<RebuiltArchive>& Rebuilt, size_t First, size_t End,
                   BulkPlace Next, size_t FirstCommand, BulkPlan* PlanPntr,
                   std::vector<uint32>* OthersPntr) {
   size_t Placed = FirstCommand;
@@ -304,7 +304,7 @@ void PlaceStretch(const RebuiltArchives& Rebuilt, size_t First, size_t End,
 
 // Whether the load is registered in bulk (see above), and if so its plan,
 // both worked out on threads, a stretch of the entries each.
-bool PlanBulk(const KalvaneApp& App, const RebuiltArchives& Rebuilt,
+bool PlanBulk(const KalvaneApp& App, const std::vector<RebuiltArchive>& Rebuilt,
               BulkPlan* PlanPntr) {
   if (!App.m_CommandMap.empty()) return false;
   const unsigned Stretches = ThreadsFor(Rebuilt.size(), kArchivesPerThread);
@@ -352,7 +352,7 @@ bool PlanBulk(const KalvaneApp& App, const RebuiltArchives& Rebuilt,
 // load does, in bulk: each is made ready and given the serials and tokens
 // of its place on the thread that registers it, and the looper takes them
 // and their Fields in one go.
-void RegisterInBulk(KalvaneApp* AppPntr, RebuiltArchives& Rebuilt,
+void RegisterInBulk(KalvaneApp* AppPntr, std::vector<RebuiltArchive>& Rebuilt,
                     const BulkPlan& Plan, uint32 Total, int32 FirstToken) {
   // 1. The serials the state changes take, at once.
   const FilledOnThreads<Command*>& Commands = Plan.Commands;
@@ -402,7 +402,7 @@ RebuiltCommandList::RebuiltCommandList() = default;
 
 RebuiltCommandList::~RebuiltCommandList() { FreeOnThreads(&m_Archives); }
 
-void RebuiltCommandList::FreeHere() { RebuiltArchives().swap(m_Archives); }
+void RebuiltCommandList::FreeHere() { std::vector<RebuiltArchive>().swap(m_Archives); }
 
 bool RebuiltCommandList::Rebuild(const std::vector<std::string_view>& Archives) {
   m_Archives.resize(Archives.size());
@@ -483,7 +483,7 @@ void RebuiltCommandList::Discard() {
 }
 
 void RebuiltCommandList::Register(KalvaneApp* AppPntr) {
-  RebuiltArchives& Rebuilt = m_Archives;
+  std::vector<RebuiltArchive>& Rebuilt = m_Archives;
   const uint32 Total = m_Total;
   const int32 FirstToken = m_FirstToken;
   // Registered in their order; objects of another class are dropped.

@@ -6,14 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "support/HugePagesAllocator.h"
 #include "support/SupportDefs.h"
 
 class KalvaneApp;
 struct ItemsAsFound;
 struct RebuiltArchive;
-// One entry for each archive, in their order, filled as they are rebuilt.
-using RebuiltArchives = std::vector<RebuiltArchive, HugePagesAllocator<RebuiltArchive>>;
 
 // Whether every archive reads as it does inside the whole message.
 bool ArchivesReadable(const std::vector<std::string_view>& Archives);
@@ -56,7 +53,7 @@ class RebuiltCommandList {
   bool RebuildTaking(unsigned Threads, const std::function<void()>& Find,
                      const TakeFunction& Take);
 
-  RebuiltArchives m_Archives;
+  std::vector<RebuiltArchive> m_Archives;
   uint32 m_Total = 0;  // objects made, each with a serial and a token
   int32 m_FirstToken = INT32_MAX;
 };

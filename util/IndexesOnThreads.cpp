@@ -6,34 +6,14 @@
 #include "util/IndexesOnThreads.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdint>
-#include <cstdlib>
 #include <latch>
 #include <mutex>
 #include <vector>
 
 namespace {
-
-// The C library gives each thread an arena of its own: heaps reserved 64 MB
-// at a time, each aligned to its size, apart from the main arena in the
-// program's break.
-constexpr uintptr_t kArenaHeapSize = 64 << 20;
-
-// Advises the calling thread's arena heap for huge pages. A load's threads
-// make a few hundred MB of objects, and faulting fresh memory in 2 MB at a
-// time takes a small share of the time 4 KB at a time takes; whatever
-// the heap holds already stays in small pages.
-void AdviseOwnArenaForHugePages() {
-  void* Probe = malloc(1);  // the thread's first allocation binds its arena
-  const uintptr_t At = reinterpret_cast<uintptr_t>(Probe);
-  if (At > reinterpret_cast<uintptr_t>(sbrk(0)))  // not the main arena
-    madvise(reinterpret_cast<void*>(At & ~(kArenaHeapSize - 1)), kArenaHeapSize, MADV_HUGEPAGE);
-  free(Probe);
-}
 
 // One slice of a job, for a kept thread to run.
 struct SliceTask {
@@ -88,7 +68,6 @@ class KeptThreads {
     return HelperPntr;
   }
   void Serve(Helper* HelperPntr) {
-    AdviseOwnArenaForHugePages();
     for (;;) {
       SliceTask Task;
       {

@@ -1,7 +1,7 @@
 // Jobs in slices on kept threads: each slice runs once, on a thread of its
 // own, whatever the jobs before; jobs inside jobs and jobs of two threads
-// at once end; the kept threads take no signal and allocate in memory
-// advised for huge pages; a forked child still runs its jobs.
+// at once end; the kept threads take no signal; a forked child still runs
+// its jobs.
 
 #include "util/IndexesOnThreads.h"
 
@@ -11,11 +11,6 @@
 #include <unistd.h>
 
 #include <barrier>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -62,47 +57,6 @@ TEST(IndexesOnThreads, KeptThreadsBlockEverySignal) {
       Blocking++;
   });
   EXPECT_EQ(7, Blocking.load());
-}
-
-// Whether the mapping that holds the address is advised for huge pages,
-// as /proc/self/smaps tells ("hg" among its flags).
-bool AdvisedForHugePages(const void* Address) {
-  std::ifstream Smaps("/proc/self/smaps");
-  const uintptr_t At = reinterpret_cast<uintptr_t>(Address);
-  bool Inside = false;
-  for (std::string Line; std::getline(Smaps, Line);) {
-    unsigned long Start = 0, End = 0;
-    if (std::sscanf(Line.c_str(), "%lx-%lx ", &Start, &End) == 2 && Line.find(':') > Line.find(' '))
-      Inside = Start <= At && At < End;
-    else if (Inside && Line.rfind("VmFlags:", 0) == 0)
-      return (Line + " ").find(" hg ") != std::string::npos;
-  }
-  return false;
-}
-
-TEST(IndexesOnThreads, KeptThreadsAllocateInMemoryAdvisedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator has no arenas";
-#endif
-  if (access("/sys/kernel/mm/transparent_hugepage", F_OK) != 0)
-    GTEST_SKIP() << "this system has no huge pages for anonymous memory";
-  // What a kept thread allocates lies in its arena, advised; its stack,
-  // and what the calling thread allocates in the main arena, do not.
-  constexpr unsigned kSlices = 4;
-  std::vector<void*> Blocks(kSlices);
-  std::vector<bool> BlockAdvised(kSlices), StackAdvised(kSlices);
-  ForEachSliceOnThreads(kSlices, [&](unsigned Slice) {
-    int OnStack = 0;
-    Blocks[Slice] = malloc(256);
-    BlockAdvised[Slice] = AdvisedForHugePages(Blocks[Slice]);
-    StackAdvised[Slice] = AdvisedForHugePages(&OnStack);
-  });
-  for (unsigned Slice = 0; Slice < kSlices; Slice++) {
-    SCOPED_TRACE(Slice);
-    EXPECT_EQ(Slice != 0, BlockAdvised[Slice]);
-    EXPECT_FALSE(StackAdvised[Slice]);
-    free(Blocks[Slice]);
-  }
 }
 
 TEST(IndexesOnThreads, AForkedChildRunsItsJobs) {
