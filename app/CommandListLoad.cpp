@@ -68,17 +68,20 @@ struct RebuiltArchive {
   // before it in the same block, when there is one.
   enum class NameOrder : uint8 { kUnchecked, kAfterEarlier, kNotAfterEarlier };
 
-  bool Readable = true;  // false: nothing was made
+  // The fields lie largest first, so that a large file's 100,000 entries
+  // take as few pages as they can: the walk makes them all at once.
   std::unique_ptr<BArchivable> Object;
   Command* Head = nullptr;  // Object, when it is a Command
-  bool StateChanges = false;  // making Head ready changes its state
-  NameOrder Order = NameOrder::kUnchecked;
-  uint32 Made = 0;  // objects rebuilt, kept or destroyed since
   // A Command's members and their Fields, noted by the thread that made
   // them, whose memory they are still in.
   std::vector<PlacedObject> Family;
+  uint32 Made = 0;  // objects rebuilt, kept or destroyed since
+  bool Readable = true;  // false: nothing was made
+  bool StateChanges = false;  // making Head ready changes its state
+  NameOrder Order = NameOrder::kUnchecked;
   bool HasChildren = false;
 };
+static_assert(sizeof(RebuiltArchive) <= 48);
 
 namespace {
 
