@@ -9,8 +9,8 @@ namespace {
 // the buffer stays in the caches.
 constexpr size_t kWriteSize = 1024 * 1024;
 constexpr size_t kSizeWord = 4;
-// Deeper than a Command's archive nests: its Fields, their UserData, a
-// message held there.
+// Deeper than archives nest: an object, the objects it holds, their
+// data, a message among those.
 constexpr size_t kNestingReserved = 8;
 
 }  // namespace
