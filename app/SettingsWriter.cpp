@@ -27,10 +27,7 @@ void WriteCommandArchives(const KalvaneApp& App, BFlatMessageWriter* WriterPntr)
     for (auto& [Name, CommandPntr] : App.m_CommandMap) CommandPntr->WriteFlatArchive(WriterPntr);
     return;
   }
-  std::vector<const Command*> Commands;
-  Commands.reserve(App.m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : App.m_CommandMap) Commands.push_back(CommandPntr);
-  ArchiveSlices(std::move(Commands)).WriteTo(WriterPntr);
+  ArchiveSlices(App.m_CommandMap).WriteTo(WriterPntr);
 }
 
 }  // namespace
