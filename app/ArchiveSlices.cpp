@@ -12,23 +12,35 @@ constexpr size_t kCommandsPerSlice = 512;
 // writing takes the one that asked.
 constexpr size_t kMakers = 4;
 constexpr size_t kSlicesAhead = 2 * kMakers;
+// Room for a slice of Commands twice as large as usual.
+constexpr size_t kSliceBytesReserved = 2 * 1024 * 1024;
 
 }  // namespace
 
-ArchiveSlices::ArchiveSlices(std::vector<const Command*> Commands)
-    : m_Commands(std::move(Commands)), m_Made(kSlicesAhead, false) {
-  for (size_t Slot = 0; Slot < kSlicesAhead; Slot++)
+ArchiveSlices::ArchiveSlices(const CommandMap& Commands)
+    : m_Commands(Commands), m_Made(kSlicesAhead, false) {
+  // The slots' memory is taken here, before any maker starts. In the save's
+  // child a thread's first large allocation has the allocator merge the
+  // free chunks of the arena it shares with the parent, writing to pages
+  // all over it, and each page written is copied first: tens of
+  // milliseconds while the makers' stores wait on it.
+  for (size_t Slot = 0; Slot < kSlicesAhead; Slot++) {
     m_Slots.push_back(std::make_unique<BFlatMessageWriter>());
+    m_Slots.back()->Reserve(kSliceBytesReserved);
+  }
 }
 
 size_t ArchiveSlices::SliceCount() const {
   return (m_Commands.size() + kCommandsPerSlice - 1) / kCommandsPerSlice;
 }
 
+// The slice's first Command is found by its place in the order, so that no
+// thread walks the whole registry first.
 void ArchiveSlices::Make(size_t Slice, BFlatMessageWriter* WriterPntr) const {
   const size_t End = std::min(m_Commands.size(), (Slice + 1) * kCommandsPerSlice);
-  for (size_t Index = Slice * kCommandsPerSlice; Index < End; Index++)
-    m_Commands[Index]->WriteFlatArchive(WriterPntr);
+  auto Entry = m_Commands.find_by_order(Slice * kCommandsPerSlice);
+  for (size_t Index = Slice * kCommandsPerSlice; Index < End; Index++, ++Entry)
+    Entry->second->WriteFlatArchive(WriterPntr);
 }
 
 void* ArchiveSlices::RunMaker(void* SelfPntr) {

@@ -1,7 +1,7 @@
 // The archives of a large library made on several threads while they are
-// written: the Commands in slices, each slice's archives made apart in
-// memory by whichever maker thread takes it, and written slice after
-// slice, in order, by the thread that asked.
+// written: the registry in slices of its order, each slice found and its
+// archives made apart in memory by whichever maker thread takes it, and
+// written slice after slice, in order, by the thread that asked.
 #pragma once
 
 #include <pthread.h>
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/FlatMessageWriter.h"
-
-class Command;
+#include "app/KalvaneApp.h"
 
 class ArchiveSlices {
  public:
-  // The Commands in the order their archives are written.
-  explicit ArchiveSlices(std::vector<const Command*> Commands);
+  // The registry, which no one changes while its archives are written, in
+  // the order they are written.
+  explicit ArchiveSlices(const CommandMap& Commands);
   ArchiveSlices(const ArchiveSlices&) = delete;
   ArchiveSlices& operator=(const ArchiveSlices&) = delete;
 
@@ -35,7 +35,7 @@ class ArchiveSlices {
   void Make(size_t Slice, BFlatMessageWriter* WriterPntr) const;
   size_t SliceCount() const;
 
-  const std::vector<const Command*> m_Commands;
+  const CommandMap& m_Commands;
   // Made slices wait here to be written; a slice is made only once the one
   // before it in its slot is written.
   std::vector<std::unique_ptr<BFlatMessageWriter>> m_Slots;

@@ -17,8 +17,9 @@ size_t CountUserModels(const KalvaneApp& App) {
   return Count;
 }
 
-// A large library's archives are made on several threads (ArchiveSlices);
-// a small one's straight into the file.
+// A large library's archives are made on several threads (ArchiveSlices),
+// and its file's disk writes start behind its writes; a small one's
+// archives are made straight into the file.
 constexpr size_t kLeastCommandsForThreads = 2048;
 
 void WriteCommandArchives(const KalvaneApp& App, BFlatMessageWriter* WriterPntr) {
@@ -26,10 +27,7 @@ void WriteCommandArchives(const KalvaneApp& App, BFlatMessageWriter* WriterPntr)
     for (auto& [Name, CommandPntr] : App.m_CommandMap) CommandPntr->WriteFlatArchive(WriterPntr);
     return;
   }
-  std::vector<const Command*> Commands;
-  Commands.reserve(App.m_CommandMap.size());
-  for (auto& [Name, CommandPntr] : App.m_CommandMap) Commands.push_back(CommandPntr);
-  ArchiveSlices(std::move(Commands)).WriteTo(WriterPntr);
+  ArchiveSlices(App.m_CommandMap).WriteTo(WriterPntr);
 }
 
 }  // namespace
@@ -43,6 +41,7 @@ status_t WriteSettingsMessage(const KalvaneApp& App, int Fd) {
 
   // 2. The fields, in the order a save has always written them.
   BFlatMessageWriter Writer(Fd);
+  if (App.m_CommandMap.size() >= kLeastCommandsForThreads) Writer.WriteBehind();
   Writer.BeginMessage(kSettingsWhatCode, FieldCount);
   Writer.AddString(kTemporaryDirectoryFieldName, App.m_UserSpecifiedTemporaryDirectory.c_str());
   if (WithLogFileLimit) Writer.AddInt64(kLogFileLimitFieldName, App.m_LogFileLimit);

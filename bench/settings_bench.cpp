@@ -106,6 +106,13 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The heap's huge-page pass, started by a pulse, over and its thread gone:
+// a pulse forks no save before (KalvaneApp::Pulse).
+void WaitForHugePagePass() {
+  while (!g_BenchApp->m_HeapHugePages.Settled())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // The pulse's save of a large library: with LoopShare, only the time the
 // loop is held (the fork, then the pulse that reaps the child), which is
 // what a request can wait behind; else the whole save, from the fork to
@@ -121,9 +128,8 @@ void BackgroundSave(benchmark::State& State, bool LoopShare) {
   // As the pulses after a load do, before any save: the heap goes into
   // huge pages.
   g_BenchApp->ReapBackgroundSave(false);
-  while (g_BenchApp->m_HeapHugePages.Busy())
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (auto _ : State) {
+    WaitForHugePagePass();  // each reap starts one
     auto Start = std::chrono::steady_clock::now();
     g_BenchApp->SaveSettingsAtPulse();
     double Held = SecondsSince(Start);

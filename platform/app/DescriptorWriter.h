@@ -21,6 +21,7 @@ class BDescriptorWriter {
   status_t Finish();
 
   size_t Written() const { return m_Written; }
+  int Descriptor() const { return m_Fd; }
 
  private:
   static constexpr size_t kBufferSize = 64 * 1024;

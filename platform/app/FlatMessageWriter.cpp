@@ -9,6 +9,9 @@ namespace {
 // the buffer stays in the caches.
 constexpr size_t kWriteSize = 1024 * 1024;
 constexpr size_t kSizeWord = 4;
+// Deeper than archives nest: an object, the objects it holds, their
+// data, a message among those.
+constexpr size_t kNestingReserved = 8;
 
 }  // namespace
 
@@ -31,6 +34,11 @@ void BFlatMessageWriter::ClearItems() {
   m_Status = B_OK;
 }
 
+void BFlatMessageWriter::Reserve(size_t size) {
+  m_Buffer.reserve(size);
+  m_Frames.reserve(kNestingReserved);
+}
+
 void BFlatMessageWriter::AddItems(const BFlatMessageWriter& made) {
   Frame* frame = OpenField(true);
   if (!made.m_ToMemory || made.m_Depth != 1)
@@ -44,10 +52,12 @@ void BFlatMessageWriter::AddItems(const BFlatMessageWriter& made) {
     return;
   }
   // Nothing waits to be filled in: the items go out as they are.
-  m_Out.Put(m_Buffer.data(), m_Buffer.size());
-  m_Out.Put(made.m_Buffer.data(), made.m_Buffer.size());
-  m_Written += m_Buffer.size() + made.m_Buffer.size();
-  m_Buffer.clear();
+  WriteOut(made.m_Buffer);
+}
+
+void BFlatMessageWriter::WriteBehind() {
+  if (!m_ToMemory)
+    m_WriteBehind = std::make_unique<BWriteBehind>(m_Out.Descriptor());
 }
 
 void BFlatMessageWriter::BeginMessage(uint32 what, size_t fieldCount) {
@@ -111,6 +121,7 @@ status_t BFlatMessageWriter::EndMessage() {
   }
   m_Written += m_Buffer.size();
   m_Buffer.clear();
+  m_WriteBehind.reset();
   return m_Status;
 }
 
@@ -235,7 +246,15 @@ void BFlatMessageWriter::Fail(status_t status) {
 void BFlatMessageWriter::WriteIfDue() {
   if (m_Buffer.size() < kWriteSize || m_Status != B_OK || m_ToMemory)
     return;
+  WriteOut();
+}
+
+void BFlatMessageWriter::WriteOut(std::string_view more) {
   m_Out.Put(m_Buffer.data(), m_Buffer.size());
-  m_Written += m_Buffer.size();
+  if (!more.empty())
+    m_Out.Put(more.data(), more.size());
+  m_Written += m_Buffer.size() + more.size();
   m_Buffer.clear();
+  if (m_WriteBehind)
+    m_WriteBehind->Written(m_Out.Written());
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/Message.h"
 #include "app/MessageFormat.h"
 #include "app/MessageHeaders.h"
+#include "storage/WriteBehind.h"
 
 // A field name and its hash, both worked out when the program is compiled.
 struct BFieldName {
@@ -32,6 +34,10 @@ class BFlatMessageWriter {
  public:
   // fd is a new, empty file; it is written from its start.
   explicit BFlatMessageWriter(int fd);
+  // From here on the file's disk writes start behind the writes
+  // (BWriteBehind): for a large file, whose sync would otherwise wait for
+  // all of them. They stop when the outermost message ends.
+  void WriteBehind();
   // Makes the items of a message field in memory: each message begun at
   // the top is one item.
   BFlatMessageWriter();
@@ -64,6 +70,10 @@ class BFlatMessageWriter {
   status_t Status() const { return m_Status; }
   // Starts over with no items, keeping the memory.
   void ClearItems();
+  // Takes the memory for size bytes of items, and for messages nested
+  // deeper than archives go, ahead: making items that fit allocates
+  // nothing large.
+  void Reserve(size_t size);
   // Adds the items made in memory by another writer to the open field,
   // which must be a message field.
   void AddItems(const BFlatMessageWriter& made);
@@ -108,9 +118,12 @@ class BFlatMessageWriter {
   // Writes the buffer out once it is large and nothing in it waits to be
   // filled in.
   void WriteIfDue();
+  // Writes the buffer out, then more.
+  void WriteOut(std::string_view more = {});
 
   const bool m_ToMemory;
   BDescriptorWriter m_Out;
+  std::unique_ptr<BWriteBehind> m_WriteBehind;
   std::string m_Buffer;
   uint64 m_Written = 0;  // bytes handed to m_Out
   std::string m_OuterHeaders;
