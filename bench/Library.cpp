@@ -92,4 +92,7 @@ void MakeLibrary(KalvaneApp* AppPntr, int Count) {
     }
   }
   AppPntr->RecalculateAncestry();
+  // What the relations of a large library make beside, whole, so that no
+  // thread of theirs runs in what a benchmark measures.
+  AppPntr->TriggersIndexed();
 }
