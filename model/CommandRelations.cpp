@@ -49,7 +49,8 @@ bool Command::AncestryUpdateAncestry(int MaximumDepth) {
   Command* AncestorPntr = NonSubsidiaryAncestor(MaximumDepth);
   if (AncestorPntr != nullptr) {
     m_CommandAncestor = AncestorPntr;
-    if (HasChild(AncestorPntr)) {
+    auto ChildIter = std::find(m_CommandChildren.begin(), m_CommandChildren.end(), AncestorPntr);
+    if (ChildIter != m_CommandChildren.end()) {
       // A subsidiary that is also its ancestor's parent: the ancestor's
       // Trigger goes, so the family is a tree again.
       char Text[1024];
@@ -59,7 +60,7 @@ bool Command::AncestryUpdateAncestry(int MaximumDepth) {
                "non-subsidiary cicularity is fine",
                Name(), AncestorPntr->Name());
       DisplayErrorMessage(Text, B_BAD_INDEX, "AncestryUpdateAncestry");
-      std::erase(m_CommandChildren, AncestorPntr);
+      m_CommandChildren.erase(ChildIter);
       AncestorPntr->m_CommandParent = nullptr;
       AncestorPntr->m_Trigger.clear();
       AncestorPntr->m_TriggerType = TRG_MANUAL;
