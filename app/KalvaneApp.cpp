@@ -81,12 +81,14 @@ IDLE_PATH void KalvaneApp::Pulse() {
   RecordRunningGroups();
 
   // One save at a time: changes made while a child writes wait for it, and
-  // a fork waits for a pass into huge pages to end and for the load's
-  // leftovers to be given back (their thread frees memory).
+  // a fork waits for a pass into huge pages to end, for the load's
+  // leftovers to be given back (their thread frees memory) and for the
+  // relations it made beside, so that no other thread runs at the fork.
   ReapBackgroundSave(false);
   if (g_SettingsNeedSaving && m_SaveChildPid < 0 && m_HeapHugePages.Settled() &&
       system_time() - m_TimeSettingsWereLastSaved > kLeastTimeBetweenSaves) {
     m_LoadLeftoversDisposal.Wait();
+    TriggersIndexed();
     SaveSettingsAtPulse();
     g_SettingsNeedSaving = false;  // also after a failed save
     m_TimeSettingsWereLastSaved = system_time();
