@@ -464,28 +464,27 @@ void KalvaneApp::RecalculateAncestry() {
       ForEachSliceOnThreads(2, [&](unsigned Slice) { Slice == 0 ? IndexTriggers() : QueueCrons(); });
     });
   }
-  // Side by side, each parent's children listed by one thread, in the
-  // order of the registry, each thread taking the parents its slice holds.
-  auto LinkParents = [&] {
-    std::vector<size_t> Linked;
-    for (size_t Index = 0; Index < Commands.size(); Index++)
-      if (Parents[Index] != nullptr) Linked.push_back(Index);
-    const unsigned Slices = ThreadsFor(Linked.size(), kLinksPerThread);
-    auto SliceOf = [&](const Command* ParentPntr) {  // spread whatever the addresses' steps
-      return unsigned((reinterpret_cast<uintptr_t>(ParentPntr) * 0x9E3779B97F4A7C15ull) >> 40) %
-             Slices;
-    };
-    ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
-      for (size_t Index : Linked)
-        if (SliceOf(Parents[Index]) == Slice) Commands[Index]->AncestryUpdateParent(Parents[Index]);
-    });
-  };
 
-  // 3. The subsidiaries' ancestors follow from the links alone, so they
+  // 3. The links, side by side: each parent's children are listed by one
+  // thread, in the order of the registry, each thread taking the parents
+  // whose addresses fall in its slice.
+  std::vector<size_t> Linked;
+  for (size_t Index = 0; Index < Commands.size(); Index++)
+    if (Parents[Index] != nullptr) Linked.push_back(Index);
+  const unsigned Slices = ThreadsFor(Linked.size(), kLinksPerThread);
+  auto SliceOf = [&](const Command* ParentPntr) {  // spread whatever the addresses' steps
+    return unsigned((reinterpret_cast<uintptr_t>(ParentPntr) * 0x9E3779B97F4A7C15ull) >> 40) %
+           Slices;
+  };
+  ForEachSliceOnThreads(Slices, [&](unsigned Slice) {
+    for (size_t Index : Linked)
+      if (SliceOf(Parents[Index]) == Slice) Commands[Index]->AncestryUpdateParent(Parents[Index]);
+  });
+
+  // 4. The subsidiaries' ancestors follow from the links alone, so they
   // are found while the index and the queue may still be being made;
   // deleting an orphan needs both whole.
   const std::vector<Command*> Subsidiaries = OfKind(kSubsidiary);
-  LinkParents();
   if (!UpdateAncestorsUpToAnOrphan(Subsidiaries)) {
     TriggersIndexed();
     // The passes by name take over from the start, updating those ahead of
